@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace impaginatore {
+
+// The pixels of a picture: rows from the top, each pixel 0xAARRGGBB (not premultiplied).
+struct PixelImage {
+    int widthPixels = 0;
+    int heightPixels = 0;
+    std::vector<uint32_t> argb;  // widthPixels * heightPixels values
+};
+
+// The host's picture object. Its size is two 32-bit HIMETRIC lengths (hundredths of a
+// millimetre), its natural size on any surface. It carries its pixels so that a host surface can
+// draw it. A default-constructed Picture is empty: asking it for its size raises the host's
+// error, as an empty picture reference does.
+class Picture {
+  public:
+    Picture() = default;
+    Picture(std::shared_ptr<const PixelImage> pixels, int32_t widthHimetric,
+            int32_t heightHimetric);
+
+    bool IsEmpty() const { return pixels_ == nullptr; }
+
+    // Raise HostError(InvalidArgument) when the picture is empty.
+    int32_t Width() const;
+    int32_t Height() const;
+
+    // Null for an empty picture. Shared, never copied, by every copy of this Picture.
+    const std::shared_ptr<const PixelImage>& Pixels() const { return pixels_; }
+
+  private:
+    std::shared_ptr<const PixelImage> pixels_;
+    int32_t widthHimetric_ = 0;
+    int32_t heightHimetric_ = 0;
+};
+
+}  // namespace impaginatore
