@@ -93,6 +93,8 @@ TEST(PageCapacity, EdgeCases) {
          "the second line begins with the second space: split by characters at t"},
         {U"abcd efghi", 1, 24, true, 5, "exactly LineWidth wide: broken at its last space", 1, 24,
          100},
+        {U"abcde fghij klm", 1, 24, true, 12,
+         "a space whose preceding text is exactly LineWidth wide is accepted", 1, 24, 110},
         {U"abcdefghij W", 1, 72, false, 11, "a first character wider than the line stops it"},
         {U"Wabc", 1, 72, false, 1, "a first character wider than the line at StartChar"},
     };
