@@ -102,6 +102,16 @@ class Impaginatore {
     bool GetNextPageForObject(std::u32string_view Text, int32_t StartChar, int32_t& LastChar,
                               SurfacePtr Destination);
 
+    // ---- Printer choice. ----
+
+    // Shows the host's Print dialog without an owner window. When the user confirms, the
+    // printer of the collection whose DeviceName equals the chosen full name (case-sensitive)
+    // becomes the host's current printer, for the whole program; copies and orientation are
+    // stored in Copies and Orientation even when no printer matches; true. False, changing
+    // nothing, when the dialog is cancelled or fails. Raises HostError(MemberNotSupported) when
+    // the host has no Print dialog.
+    bool ChoosePrinterOptions();
+
   private:
     friend struct EngineProbe;  // lets tests read the private geometry
 
@@ -122,6 +132,9 @@ class Impaginatore {
 
     // Pictures.
     void PlacePicture(const Picture& Image, bool UsaAllineamento);
+
+    // Printer choice.
+    bool ShowPrintDialog(const int32_t& owner);
 
     Host& host_;
     std::shared_ptr<StdFont> font_;
