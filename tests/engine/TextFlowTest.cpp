@@ -200,6 +200,17 @@ TEST_F(TextFlow, ATextBoxSmallerThanOneSpaceOrOneLineSkipsTheTextSilently) {
     }
 }
 
+TEST_F(TextFlow, TheTextBoxTestMeasuresTheWholeBoxNotTheRoomBelow) {
+    auto square = std::make_shared<FakeObject>(1000, 1000);
+    ASSERT_TRUE(engine.DocumentStartToObject(square));
+    ASSERT_TRUE(engine.DocumentPrintText(U"a"));
+    square->SetCurrentY(900);  // 100 left above the bottom, less than a line
+
+    ASSERT_TRUE(engine.DocumentPrintText(U"b"));
+    EXPECT_EQ((Lines{"a", "b"}), PrintedTexts(*square)) << square->LogText();
+    EXPECT_EQ(900, square->Printed().back().y) << "on an object it runs on below the bottom";
+}
+
 TEST_F(TextFlow, DocumentPrintTextNeedsAnOpenDocument) {
     EXPECT_FALSE(engine.DocumentPrintText(U"text"));
     EXPECT_FALSE(EngineProbe::HasPrinted(engine));
