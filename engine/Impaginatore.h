@@ -119,10 +119,15 @@ class Impaginatore {
     void ConvertMargins();
     void ApplySettings();
 
-    // Line output.
+    // Line output. Puts one wrapped line on the surface: a new page first when its bottom
+    // would fall below PageBottom (printer only), the start given by Align (justification
+    // prints a widened copy; LineText is not changed), the line, then the extra spacing of
+    // Interlinea.
     void PrintLine(std::u32string_view LineText, bool IsLastLine);
 
-    // Text flow.
+    // Text flow. PrintParagraphs cuts the text at each CR LF and hands every paragraph to
+    // WrapParagraph, which breaks it completely into lines (views of the paragraph) and then
+    // prints them, the last with IsLastLine true.
     void PrintParagraphs(std::u32string_view Text);
     void WrapParagraph(std::u32string_view ParagraphText);
 
