@@ -190,6 +190,23 @@ TEST_F(PictureOutput, APictureCrossingTheBottomMarginStaysOnItsPage) {
     EXPECT_EQ(std::string::npos, printer.LogText().find("newpage"));
 }
 
+TEST_F(PictureOutput, TextBelowAPictureThatCrossedTheBottomMarginStartsANewPage) {
+    FakePrinter& printer = host.CurrentPrinter();
+    engine.DownMargin = 1000;  // PageBottom 15838
+    ASSERT_TRUE(engine.DocumentStart());
+    ASSERT_TRUE(engine.DocumentPrintPicture(MakePicture(2540, 27940)));  // 15840 twips: to 16140
+    ASSERT_EQ(1, printer.Page()) << "the picture itself starts no page";
+
+    ASSERT_TRUE(engine.DocumentPrintText(U"testo"));
+
+    ASSERT_EQ(1u, printer.Printed().size()) << printer.LogText();
+    EXPECT_EQ(2, printer.Printed()[0].page) << "the line would end below PageBottom";
+    EXPECT_FLOAT_EQ(144, printer.Printed()[0].x);
+    EXPECT_FLOAT_EQ(300, printer.Printed()[0].y) << "at the top margin of the new page";
+    EXPECT_EQ(1u, printer.Pictures().size());
+    EXPECT_EQ(1, printer.Pictures()[0].page);
+}
+
 struct EmptyPictureRow {
     int32_t align;
     float x;
