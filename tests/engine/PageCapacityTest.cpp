@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -150,6 +151,22 @@ TEST(PageCapacity, SurfaceErrorsReachTheCaller) {
     object->Refuse("TextWidth");
     int32_t lastChar = 0;
     EXPECT_THROW(engine.GetNextPageForObject(kExample, 1, lastChar, object), HostError);
+}
+
+TEST(PageCapacity, ABudgetThatWouldWrapRaisesOverflow) {
+    FakeHost host;
+    Impaginatore engine(host);
+    engine.Interlinea = std::numeric_limits<int32_t>::min();  // 1 - Interlinea does not fit
+    auto object = std::make_shared<FakeObject>(105, 24);
+    object->SetCharWidth(10);
+    object->SetLineHeight(24);
+    int32_t lastChar = 0;
+    try {
+        engine.GetNextPageForObject(kExample, 1, lastChar, object);
+        ADD_FAILURE() << "the budget wrapped around";
+    } catch (const HostError& error) {
+        EXPECT_EQ(ErrorCode::Overflow, error.Code());
+    }
 }
 
 TEST(PageCapacity, EveryCountMeasuresOnTheSurfaceAnew) {
