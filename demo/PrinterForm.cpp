@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QIcon>
@@ -26,6 +27,7 @@
 #include "demo/MarginText.h"
 #include "demo/SampleText.h"
 #include "demo/TextBoxText.h"
+#include "demo/WrappingButton.h"
 
 namespace impaginatore::demo {
 
@@ -75,6 +77,11 @@ QString ApplicationTitle() {
 PrinterForm::PrinterForm(Host& host, FormShell& shell, QString programFolder, QWidget* parent)
     : QWidget(parent), host_(host), shell_(shell), programFolder_(std::move(programFolder)) {
     dpi_ = logicalDpiX();
+    // The controls' own font: a small sans serif, so that every caption fits the control sizes
+    // the window is designed with. The sample text box has its own font (Form_Load).
+    QFont controlsFont(QStringLiteral("Arial"));
+    controlsFont.setPointSizeF(8.0);
+    setFont(controlsFont);
     setWindowTitle(QString::fromUtf8(kCaption));
     QIcon icon;
     icon.addFile(QStringLiteral(":/demo/Icona16.png"), QSize(16, 16));
@@ -140,7 +147,7 @@ void PrinterForm::CreateControls() {
     Place(Frame1, {2400, 2880, 3855, 3615});
 
     auto newButton = [this](const char* name, const char* caption, const TwipsRect& twips) {
-        auto* button = new QPushButton(QString::fromUtf8(caption), this);
+        auto* button = new WrappingButton(QString::fromUtf8(caption), this);
         button->setObjectName(name);
         button->setAutoDefault(false);
         Place(button, twips);
