@@ -268,6 +268,11 @@ void PrinterForm::resizeEvent(QResizeEvent* event) {
         Form_Resize();
 }
 
+void PrinterForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    Form_Resize();
+}
+
 void PrinterForm::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && isVisible())

@@ -1,11 +1,13 @@
 // The window as it opens: controls, selections, the sample text and the engine's font, the tab
 // order and the layout in twips; resizing and closing.
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include "demo/TextBoxText.h"
 #include "tests/demo/FormFixture.h"
@@ -233,6 +235,21 @@ TEST_F(PrinterFormStartup, TabOrderFollowsTheTabPositions) {
         SCOPED_TRACE(label->objectName().toStdString());
         EXPECT_EQ(Qt::NoFocus, label->focusPolicy());
     }
+}
+
+TEST_F(PrinterFormStartup, ClosingTheWindowEndsTheProgram) {
+    Open(std::nullopt);
+    form->show();
+    QApplication::setQuitOnLastWindowClosed(false);  // only Form_Unload may end the loop
+    QTimer::singleShot(0, form.get(), [this] { form->close(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    guard.start(5000);
+    EXPECT_EQ(0, QApplication::exec()) << "7: the program was still running after the close";
+    guard.stop();
+    QApplication::setQuitOnLastWindowClosed(true);
+    EXPECT_FALSE(form->isVisible());
 }
 
 class PrinterFormResize : public FormFixture {
