@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # A private CUPS server for the host tests, on a socket inside the build tree.
 #   private-cupsd.sh start DIR   starts cupsd, adds the test queues, leaves its PID in DIR/cupsd.pid
-#   private-cupsd.sh stop DIR    stops that cupsd by its PID
-# The queues print through the Generic PDF driver to files in DIR/out. cupsd must run as root
-# (it drops to lp for the filters); without root no server starts and the CUPS tests skip.
+#   private-cupsd.sh stop DIR    stops that cupsd by its PID and removes its files
+# DIR is a link to a fresh folder under /tmp: the filters run as user lp, which may not be able
+# to enter the build tree (a checkout under /root, say). The socket is DIR/cups.sock, the spool
+# DIR/spool, and the queues print through the Generic PDF driver to files in DIR/out. cupsd must
+# run as root; without root no server starts and the CUPS tests skip.
 set -euo pipefail
 
 action=${1:?start or stop}
@@ -29,11 +31,18 @@ stop() {
         wait_for 10 bash -c "! kill -0 $pid" || kill -KILL "$pid" 2>/dev/null || true
     fi
     rm -f "$dir/cupsd.pid"
+    if [[ -L "$dir" ]]; then
+        rm -rf "$(readlink -f "$dir")"
+        rm -f "$dir"
+    fi
 }
 
 start() {
     stop
     rm -rf "$dir"
+    mkdir -p "$(dirname "$dir")"
+    ln -s "$(mktemp -d /tmp/impaginatore-cupsd.XXXXXX)" "$dir"
+    dir=$(readlink -f "$dir")
     mkdir -p "$dir"/{etc/ppd,spool/tmp,cache,state,log,out}
     if [[ $(id -u) -ne 0 ]]; then
         echo "private-cupsd: not root, no CUPS server started; the CUPS tests will skip"
