@@ -102,6 +102,16 @@ class Impaginatore {
     bool GetNextPageForObject(std::u32string_view Text, int32_t StartChar, int32_t& LastChar,
                               SurfacePtr Destination);
 
+    // ---- Printer choice. ----
+
+    // Shows the host's Print dialog without an owner window. When the user confirms, the
+    // printer of the collection whose DeviceName equals the chosen full name (case-sensitive)
+    // becomes the host's current printer, for the whole program; copies and orientation are
+    // stored in Copies and Orientation even when no printer matches; true. False, changing
+    // nothing, when the dialog is cancelled or fails. Raises HostError(MemberNotSupported) when
+    // the host has no Print dialog.
+    bool ChoosePrinterOptions();
+
   private:
     friend struct EngineProbe;  // lets tests read the private geometry
 
@@ -109,10 +119,15 @@ class Impaginatore {
     void ConvertMargins();
     void ApplySettings();
 
-    // Line output.
+    // Line output. Puts one wrapped line on the surface: a new page first when its bottom
+    // would fall below PageBottom (printer only), the start given by Align (justification
+    // prints a widened copy; LineText is not changed), the line, then the extra spacing of
+    // Interlinea.
     void PrintLine(std::u32string_view LineText, bool IsLastLine);
 
-    // Text flow.
+    // Text flow. PrintParagraphs cuts the text at each CR LF and hands every paragraph to
+    // WrapParagraph, which breaks it completely into lines (views of the paragraph) and then
+    // prints them, the last with IsLastLine true.
     void PrintParagraphs(std::u32string_view Text);
     void WrapParagraph(std::u32string_view ParagraphText);
 
@@ -122,6 +137,9 @@ class Impaginatore {
 
     // Pictures.
     void PlacePicture(const Picture& Image, bool UsaAllineamento);
+
+    // Printer choice.
+    bool ShowPrintDialog(const int32_t& owner);
 
     Host& host_;
     std::shared_ptr<StdFont> font_;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "surface/PrintDialogPlatform.h"
 #include "surface/StdFont.h"
 #include "surface/Surface.h"
 
@@ -24,6 +25,10 @@ class Host {
 
     // A new standard font object with the host's default attributes.
     virtual std::shared_ptr<StdFont> NewStdFont() = 0;
+
+    // The platform's Print dialog, owned by the host; nullptr when the host has none, and then
+    // the engine's ChoosePrinterOptions raises HostError(MemberNotSupported).
+    virtual PrintDialogPlatform* PrintDialog() { return nullptr; }
 };
 
 }  // namespace impaginatore

@@ -105,6 +105,9 @@ TEST_F(DocumentSession, TextHeightUsesThePrintersOwnFontUntilTheFirstPrintCall) 
 
     ASSERT_TRUE(engine.DocumentStart());
     EXPECT_EQ(225, engine.TextHeight(U"A"));
+
+    ASSERT_TRUE(engine.DocumentPrintText(U"x"));
+    EXPECT_EQ(480, engine.TextHeight(U"A")) << "the print call gave the printer the engine's font";
 }
 
 TEST_F(DocumentSession, FailingPrinterSettingsLeaveTheDocumentOpen) {

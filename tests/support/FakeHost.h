@@ -24,6 +24,9 @@ class FakeHost : public Host {
     void SetPrinter(std::shared_ptr<Surface> printer) override { current_ = std::move(printer); }
     std::vector<std::shared_ptr<Surface>> Printers() override;
     std::shared_ptr<StdFont> NewStdFont() override;
+    // None until a test gives one; the host does not own it.
+    PrintDialogPlatform* PrintDialog() override { return dialog_; }
+    void SetPrintDialog(PrintDialogPlatform* dialog) { dialog_ = dialog; }
 
     // Adds a printer to the collection and returns it; the first one stays current.
     std::shared_ptr<FakePrinter> AddPrinter(const std::string& name);
@@ -36,6 +39,7 @@ class FakeHost : public Host {
     std::vector<std::shared_ptr<FakePrinter>> printers_;
     std::shared_ptr<Surface> current_;
     int fontsCreated_ = 0;
+    PrintDialogPlatform* dialog_ = nullptr;
 };
 
 }  // namespace impaginatore::testing

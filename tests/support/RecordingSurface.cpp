@@ -37,6 +37,13 @@ std::string Utf8(std::u32string_view text) {
     return out;
 }
 
+std::vector<std::string> PrintedTexts(const RecordingSurface& surface) {
+    std::vector<std::string> texts;
+    for (const PrintedLine& line : surface.Printed())
+        texts.push_back(Utf8(line.text));
+    return texts;
+}
+
 RecordingSurface::RecordingSurface(float scaleWidth, float scaleHeight)
     : width_(scaleWidth), height_(scaleHeight) {}
 

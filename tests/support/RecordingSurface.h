@@ -139,4 +139,7 @@ class FakePrinter : public RecordingSurface {
 // Text as UTF-8, for logs and failure messages.
 std::string Utf8(std::u32string_view text);
 
+// The texts of the surface's Print calls in order, as UTF-8.
+std::vector<std::string> PrintedTexts(const RecordingSurface& surface);
+
 }  // namespace impaginatore::testing

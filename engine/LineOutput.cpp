@@ -1,0 +1,101 @@
+// Line output: every wrapped line reaches the surface here, after the page-break test, the
+// horizontal placement by Align (justification widens the line's spaces), and before the extra
+// vertical space of the line spacing.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/Impaginatore.h"
+#include "engine/WholeNumbers.h"
+
+namespace impaginatore {
+
+namespace {
+
+// `line` with `share` spaces added after each of its spaces, and one more after each of the
+// rightmost `remainder` spaces (0 <= remainder < spaceCount). Built left to right in one pass.
+std::u32string WidenSpaces(std::u32string_view line, std::size_t spaceCount, std::size_t share,
+                           std::size_t remainder) {
+    std::u32string widened;
+    widened.reserve(line.size() + share * spaceCount + remainder);
+    const std::size_t firstWiderGap = spaceCount - remainder;  // gaps counted from the left
+    std::size_t gap = 0;
+    for (char32_t c : line) {
+        widened.push_back(c);
+        if (c != U' ')
+            continue;
+        widened.append(share + (gap >= firstWiderGap ? 1 : 0), U' ');
+        ++gap;
+    }
+    return widened;
+}
+
+}  // namespace
+
+void Impaginatore::PrintLine(std::u32string_view LineText, bool IsLastLine) {
+    // Page break, on the printer only: a line whose bottom lands exactly on PageBottom stays.
+    // The line's height is asked on every surface.
+    const float top = Surface->CurrentY();
+    const float height = Surface->TextHeight(LineText);
+    if (IsPrinter && top + height > PageBottom) {
+        Surface->NewPage();
+        Surface->SetCurrentY(TopOffset);
+    }
+
+    std::u32string widened;  // the justified line, when justification widens it
+    std::u32string_view output = LineText;
+    switch (Align) {
+        case 0:
+            Surface->SetCurrentX(LeftOffset);
+            break;
+        case 1:
+            Surface->SetCurrentX(Surface->ScaleWidth() - RightOffset -
+                                 Surface->TextWidth(LineText));
+            break;
+        case 2:
+            // True division: the centred start may fall on half a twip.
+            Surface->SetCurrentX((LineWidth - Surface->TextWidth(LineText)) / 2 + LeftOffset);
+            break;
+        case 3: {
+            const bool keepAsIs = IsLastLine && DoNotGiustifyLastLine;
+            const auto spaceCount =
+                keepAsIs
+                    ? 0
+                    : static_cast<std::size_t>(std::count(LineText.begin(), LineText.end(), U' '));
+            if (spaceCount > 0) {
+                // Whole twips: the free width holds `extra` spaces of the rounded width, and
+                // those are shared out among the line's spaces (every space is a gap, runs of
+                // spaces included). A space that rounds to no width leaves the line as it is.
+                const int32_t spaceWidth = RoundToInt32(Surface->TextWidth(U" "));
+                if (spaceWidth > 0) {
+                    const float freeWidth = Surface->ScaleWidth() - LeftOffset - RightOffset -
+                                            Surface->TextWidth(LineText);
+                    const int32_t extra = WholeDivide(freeWidth, spaceWidth);
+                    if (extra > 0) {
+                        const auto spaces = static_cast<std::size_t>(extra);
+                        widened = WidenSpaces(LineText, spaceCount, spaces / spaceCount,
+                                              spaces % spaceCount);
+                        output = widened;
+                    }
+                }
+            }
+            Surface->SetCurrentX(LeftOffset);
+            break;
+        }
+        default:
+            break;  // CurrentX stays where the surface has it
+    }
+
+    Surface->Print(output);
+
+    // Line spacing: Interlinea - 1 more heights of "A" below the line's own advance; 0 and
+    // negative factors move back up. Computed in double so no factor overflows.
+    const double below = Surface->CurrentY();
+    const double lineHeight = Surface->TextHeight(U"A");
+    const double factor = static_cast<double>(Interlinea) - 1.0;
+    Surface->SetCurrentY(static_cast<float>(below + lineHeight * factor));
+}
+
+}  // namespace impaginatore

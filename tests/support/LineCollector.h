@@ -1,0 +1,85 @@
+#pragma once
+
+// A lean on-screen object for tests that print many lines or very long ones: widths from a
+// per-character table, a fixed line height, and only the printed texts kept (no log), so that
+// thousands of texts print in a fraction of a second.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "surface/Surface.h"
+
+namespace impaginatore::testing {
+
+class LineCollector final : public Surface {
+  public:
+    LineCollector(float scaleWidth, float scaleHeight) : width_(scaleWidth), height_(scaleHeight) {
+        widths_.fill(100);
+    }
+
+    // ---- Configuration. ----
+    void SetScaleSize(float width, float height) { width_ = width, height_ = height; }
+    void SetCharWidth(char32_t c, float width) {
+        if (c < widths_.size())
+            widths_[c] = width;
+        else
+            otherWidth_ = width;
+    }
+    // Every character `width` wide, measured from the length alone, so that measuring a long
+    // paragraph costs nothing per character.
+    void SetUniformWidth(float width) { uniformWidth_ = width; }
+    void SetLineHeight(float height) { lineHeight_ = height; }
+
+    // ---- What the engine did. ----
+    const std::vector<std::u32string>& Lines() const { return lines_; }
+    void Clear() { lines_.clear(); }
+
+    // ---- The surface. ----
+    float CurrentX() const override { return x_; }
+    void SetCurrentX(float x) override { x_ = x; }
+    float CurrentY() const override { return y_; }
+    void SetCurrentY(float y) override { y_ = y; }
+    float ScaleWidth() const override { return width_; }
+    float ScaleHeight() const override { return height_; }
+    int ScaleMode() const override { return 1; }
+    float TextWidth(std::u32string_view text) override {
+        if (uniformWidth_ > 0)
+            return uniformWidth_ * static_cast<float>(text.size());
+        float width = 0;
+        for (char32_t c : text)
+            width += c < widths_.size() ? widths_[c] : otherWidth_;
+        return width;
+    }
+    float TextHeight(std::u32string_view) override { return lineHeight_; }
+    void Print(std::u32string_view text) override {
+        lines_.emplace_back(text);
+        y_ += lineHeight_;
+        x_ = 0;
+    }
+    void PaintPicture(const Picture&, float, float) override {}  // text tests draw no picture
+    std::shared_ptr<StdFont> Font() const override { return font_; }
+    void SetFont(std::shared_ptr<StdFont> font) override { font_ = std::move(font); }
+    int32_t ForeColor() const override { return colour_; }
+    void SetForeColor(int32_t colour) override { colour_ = colour; }
+
+  protected:
+    double PixelsPerInch() const override { return 1440; }
+
+  private:
+    float width_;
+    float height_;
+    float x_ = 0;
+    float y_ = 0;
+    float lineHeight_ = 240;
+    std::array<float, 128> widths_{};
+    float otherWidth_ = 100;
+    float uniformWidth_ = 0;
+    std::shared_ptr<StdFont> font_;
+    int32_t colour_ = 0;
+    std::vector<std::u32string> lines_;
+};
+
+}  // namespace impaginatore::testing
