@@ -1,0 +1,198 @@
+// Page capacity: how many characters of a text, from a given one, fit in the room left on the
+// current page. The surface is prepared as for a print call, then lines are counted with the
+// same width rules as the word wrap, without drawing.
+
+#include <cstdint>
+#include <limits>
+
+#include "engine/Impaginatore.h"
+#include "engine/WholeNumbers.h"
+
+namespace impaginatore {
+
+namespace {
+
+constexpr char32_t kSpace = U' ';
+constexpr char32_t kCr = U'\r';
+constexpr char32_t kLf = U'\n';
+
+// Positions below are 1-based, as callers see them; the text is a view, so every piece measured
+// is a view into it, never a copy.
+class Positions {
+  public:
+    explicit Positions(std::u32string_view text) : text_(text) {}
+
+    int64_t Length() const { return static_cast<int64_t>(text_.size()); }
+    char32_t At(int64_t position) const { return text_[static_cast<size_t>(position - 1)]; }
+
+    // The characters from `first` through `last`; empty when last < first.
+    std::u32string_view Piece(int64_t first, int64_t last) const {
+        if (last < first)
+            return {};
+        return text_.substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1));
+    }
+
+    // Position of the CR of the first CR LF at or after `from`, 0 if there is none. A `from`
+    // below 1 is not a position: the host rejects it as an invalid argument.
+    int64_t FindCrLf(int64_t from) const {
+        if (from < 1)
+            throw HostError(ErrorCode::InvalidArgument, "invalid start position for a search");
+        for (int64_t p = from; p < Length(); ++p) {
+            if (At(p) == kCr && At(p + 1) == kLf)
+                return p;
+        }
+        return 0;
+    }
+
+    // Position of the first space in from..last, 0 if there is none.
+    int64_t FindSpace(int64_t from, int64_t last) const {
+        for (int64_t p = from; p <= last; ++p) {
+            if (At(p) == kSpace)
+                return p;
+        }
+        return 0;
+    }
+
+  private:
+    std::u32string_view text_;
+};
+
+// The line budget counts down by Interlinea; the host raises an overflow rather than wrap.
+int32_t Charge(int32_t budget, int32_t lines) {
+    const int64_t left = static_cast<int64_t>(budget) - lines;
+    if (left < std::numeric_limits<int32_t>::min() || left > std::numeric_limits<int32_t>::max())
+        throw HostError(ErrorCode::Overflow, "overflow: the line budget does not fit");
+    return static_cast<int32_t>(left);
+}
+
+}  // namespace
+
+bool Impaginatore::GetNextPage(std::u32string_view Text, int32_t StartChar, int32_t& LastChar,
+                               bool CalcolaSpazioRimastoNelFoglioCorrente) {
+    if (!DocumentOpen) {
+        // Measure on the current printer without opening a document; copies are not touched.
+        IsPrinter = true;
+        Surface = host_.Printer();
+        Surface->SetOrientation(RoundToInt16(Orientation));
+    }
+    ContinueBelow = HasPrinted && CalcolaSpazioRimastoNelFoglioCorrente;
+    ConvertMargins();
+    ApplySettings();  // with ContinueBelow false this leaves CurrentY at the top margin
+    const float fromY = Surface->CurrentY();
+    return MeasurePage(Text, StartChar, LastChar, fromY, PageBottom);
+}
+
+bool Impaginatore::GetNextPageForObject(std::u32string_view Text, int32_t StartChar,
+                                        int32_t& LastChar, SurfacePtr Destination) {
+    if (!DocumentOpen) {
+        if (!Destination)
+            throw HostError(ErrorCode::InvalidArgument, "no object to measure on");
+        Surface = std::move(Destination);
+        IsPrinter = false;
+    }
+    // ContinueBelow keeps the value of the last print call or GetNextPage: the count goes on
+    // below earlier output exactly when that call did.
+    ConvertMargins();
+    ApplySettings();
+    const float fromY = Surface->CurrentY();
+    return MeasurePage(Text, StartChar, LastChar, fromY, PageBottom);
+}
+
+// Counts lines from StartChar, each costing Interlinea lines of the height of "A", until the
+// budget for BottomY - FromY or the text runs out. LastChar is written as the count goes, so on
+// an early false it holds the end of the last line counted.
+bool Impaginatore::MeasurePage(std::u32string_view Text, int32_t StartChar, int32_t& LastChar,
+                               float FromY, float BottomY) {
+    const Positions text(Text);
+    if (text.Length() > std::numeric_limits<int32_t>::max())
+        throw HostError(ErrorCode::Overflow, "overflow: the text is too long for positions");
+    const int64_t length = text.Length();
+
+    if (length < StartChar) {
+        LastChar = 0;
+        return false;
+    }
+    LastChar = StartChar;
+
+    // The budget is made from rounded values: 70.5 units left with lines 23.5 high give
+    // 70 / 24 = 2 lines. A height that rounds to 0 leaves nothing to count with.
+    const float room = BottomY - FromY;
+    const int32_t roomUnits = RoundToInt32(room);
+    const int32_t lineHeight = RoundToInt32(Surface->TextHeight(U"A"));
+    if (lineHeight == 0)
+        return false;
+    int32_t budget = WholeDivide(roomUnits, lineHeight);
+
+    // Room test: both comparisons are made, against values read now.
+    const bool tooLow = room < Surface->TextHeight(U"A");
+    const bool tooNarrow =
+        Surface->ScaleWidth() - LeftOffset - RightOffset < Surface->TextWidth(U" ");
+    if (tooLow || tooNarrow)
+        return false;
+
+    int64_t start = StartChar;
+    do {
+        // The paragraph runs to the CR of the next CR LF, or to the end of the text.
+        const int64_t crLf = text.FindCrLf(start);
+        const int64_t paragraphEnd = crLf != 0 ? crLf : length;
+        const int64_t lastOfParagraph = crLf != 0 ? crLf - 1 : length;
+
+        while (paragraphEnd >= start && budget > 0) {
+            // Rest fits: strictly narrower than the line. An empty rest costs one line too.
+            if (Surface->TextWidth(text.Piece(start, lastOfParagraph)) < LineWidth) {
+                LastChar = static_cast<int32_t>(paragraphEnd);
+                budget = Charge(budget, Interlinea);
+                break;
+            }
+
+            // Space search: the last space before the first one whose preceding text is too
+            // wide. A space at start has nothing before it and is always accepted.
+            int64_t breakAt = start;
+            for (int64_t candidate = start - 1;;) {
+                candidate = text.FindSpace(candidate + 1, paragraphEnd);
+                if (candidate == 0)
+                    break;
+                if (Surface->TextWidth(text.Piece(start, candidate - 1)) > LineWidth)
+                    break;
+                breakAt = candidate;
+            }
+
+            // Character search: the first character that no longer fits begins the next line.
+            // A rest that is not strictly narrower than the line but has no wider prefix within
+            // the paragraph (exactly LineWidth wide) is the paragraph's last line, as the word
+            // wrap prints it; the search never runs past the paragraph.
+            if (breakAt == start) {
+                int64_t k = start;
+                while (k <= lastOfParagraph &&
+                       Surface->TextWidth(text.Piece(start, k)) <= LineWidth) {
+                    ++k;
+                }
+                if (k > lastOfParagraph) {
+                    LastChar = static_cast<int32_t>(paragraphEnd);
+                    budget = Charge(budget, Interlinea);
+                    break;
+                }
+                breakAt = k;
+            }
+
+            // The first character alone is wider than the line: nothing more can be counted.
+            if (breakAt <= start)
+                return false;
+
+            budget = Charge(budget, Interlinea);
+            start = text.At(breakAt) == kSpace ? breakAt + 1 : breakAt;  // a break space is used
+            LastChar = static_cast<int32_t>(breakAt);
+        }
+
+        start = paragraphEnd + 2;
+    } while (start <= length && budget > 0);
+
+    // A line that ended at a paragraph's CR takes its LF along: the rest begins after it.
+    if (LastChar >= 1 && LastChar < length && text.At(LastChar) == kCr &&
+        text.At(LastChar + 1) == kLf) {
+        ++LastChar;
+    }
+    return true;
+}
+
+}  // namespace impaginatore
