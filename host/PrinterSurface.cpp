@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QPainter>
 #include <QPdfWriter>
+#include <utility>
 
 #include "host/DeviceText.h"
 #include "host/FontConversion.h"
@@ -141,15 +142,28 @@ void PrinterSurface::StartJobIfNeeded() {
     job_ = std::move(job);
 }
 
+template <typename Draw>
+void PrinterSurface::Output(Draw&& draw) {
+    try {
+        StartJobIfNeeded();
+        draw();
+    } catch (const HostError& error) {
+        if (!failure_)
+            failure_ = error.what();
+        throw;
+    }
+}
+
 void PrinterSurface::Print(std::u32string_view text) {
     const QString deviceText = DeviceText(text);
     const QFontMetricsF& metrics = Metrics();
-    StartJobIfNeeded();
-    QPainter& painter = job_->painter;
-    painter.setFont(qfont_);
-    painter.setPen(DecodeColour(foreColor_));
-    // drawText places the baseline: the text's top is one ascent above it.
-    painter.drawText(QPointF(currentX_, currentY_ + metrics.ascent()), deviceText);
+    Output([&] {
+        QPainter& painter = job_->painter;
+        painter.setFont(qfont_);
+        painter.setPen(DecodeColour(foreColor_));
+        // drawText places the baseline: the text's top is one ascent above it.
+        painter.drawText(QPointF(currentX_, currentY_ + metrics.ascent()), deviceText);
+    });
     currentY_ += static_cast<float>(metrics.lineSpacing());
     currentX_ = 0;
 }
@@ -176,16 +190,16 @@ void PrinterSurface::PaintPicture(const Picture& picture, float x, float y) {
             static_cast<size_t>(pixels.widthPixels) * static_cast<size_t>(pixels.heightPixels)) {
         throw HostError(ErrorCode::InvalidArgument, "the picture's pixels do not match its size");
     }
-    StartJobIfNeeded();
-    job_->painter.drawImage(QRectF(x, y, width, height), ImageOf(picture));
+    Output([&] { job_->painter.drawImage(QRectF(x, y, width, height), ImageOf(picture)); });
 }
 
 void PrinterSurface::NewPage() {
-    StartJobIfNeeded();
-    if (!job_->writer->newPage()) {
-        Fail(QStringLiteral("cannot start a new page"));
-    }
-    ++job_->ticket.pages;
+    Output([&] {
+        if (!job_->writer->newPage()) {
+            Fail(QStringLiteral("cannot start a new page"));
+        }
+        ++job_->ticket.pages;
+    });
     currentX_ = 0;
     currentY_ = 0;
 }
@@ -193,10 +207,15 @@ void PrinterSurface::NewPage() {
 void PrinterSurface::EndDoc() {
     currentX_ = 0;
     currentY_ = 0;
-    if (!job_)
-        return;  // nothing was output: there is no job to send
     // The job ends here whatever happens next: a later output starts a new one.
     const std::unique_ptr<Job> job = std::move(job_);
+    if (const std::optional<std::string> failure = std::exchange(failure_, std::nullopt)) {
+        // Output of this job was lost, even if its caller went on (the engine ignores errors
+        // while it places a picture): the job is not sent, and EndDoc says so.
+        throw HostError(ErrorCode::DeviceError, *failure + "; the job was not printed");
+    }
+    if (!job)
+        return;  // nothing was output: there is no job to send
     if (!job->painter.end()) {
         Fail(QStringLiteral("cannot finish drawing the job"));
     }

@@ -33,7 +33,9 @@ struct JobTicket {
 //
 // The job starts at the first output (Print, PaintPicture or NewPage) and ends at EndDoc; a
 // later output starts a new job. Every fault of the device, of the job file or of its delivery
-// raises HostError(DeviceError) with a message naming the printer, from the call that meets it.
+// raises HostError(DeviceError) with a message naming the printer, from the call that meets it;
+// after a failed output, EndDoc raises it again and sends nothing, so a caller that went on
+// (the engine ignores errors while it places a picture) cannot end up reporting a success.
 // Font, colour, orientation and copies stay as set from job to job, like the settings of a
 // system printer.
 class PrinterSurface : public Surface {
@@ -109,6 +111,9 @@ class PrinterSurface : public Surface {
 
     QPageLayout OrientedLayout() const;
     void StartJobIfNeeded();
+    // Starts the job if needed and draws on it; a fault is remembered for EndDoc and rethrown.
+    template <typename Draw>
+    void Output(Draw&& draw);
     // The Qt font and its metrics on the printer for the current StdFont, rebuilt when the
     // caller has changed the font object since the last use.
     const QFontMetricsF& Metrics();
@@ -139,6 +144,9 @@ class PrinterSurface : public Surface {
     QImage cachedImage_;
 
     std::unique_ptr<Job> job_;
+    // The first fault met by an output since the last EndDoc. EndDoc raises it instead of
+    // sending a job that lacks some of its output.
+    std::optional<std::string> failure_;
 };
 
 }  // namespace impaginatore::host

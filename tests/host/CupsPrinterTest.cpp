@@ -181,9 +181,12 @@ TEST_F(CupsPrinterTest, QueuesThatCannotPrintRaiseFromTheEngine) {
         Impaginatore engine(host);
         ASSERT_TRUE(engine.DocumentStart());
         ExpectDeviceError([&] { engine.DocumentNewPage(); }, row.queue, row.reason);
-        EXPECT_TRUE(engine.DocumentEnd());  // no job to send: no error, and no job id
+        // Ending the document reports the failed job again, closes the document, sends nothing.
+        ExpectDeviceError([&] { engine.DocumentEnd(); }, row.queue, "the job was not printed");
         EXPECT_EQ(0, queue->LastJobId());
+        EXPECT_TRUE(engine.DocumentStart());
         ExpectDeviceError([&] { queue->Print(U"direct"); }, row.queue, row.reason);
+        ExpectDeviceError([&] { engine.DocumentEnd(); }, row.queue, row.reason);
     }
 }
 

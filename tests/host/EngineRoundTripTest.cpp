@@ -9,8 +9,13 @@
 #include <string>
 #include <vector>
 
+#include <QDir>
+#include <QFile>
+
 #include "engine/Impaginatore.h"
+#include "host/PictureFile.h"
 #include "host/QtHost.h"
+#include "surface/HostError.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/PdfDocument.h"
 
@@ -214,6 +219,92 @@ TEST_F(EngineRoundTripTest, LongTextBreaksIntoThreePagesAndLosesNothing) {
         EXPECT_GT(lines.back().top + 2 * LineHeight(), Points(kBottom));
     }
     EXPECT_EQ(WordsOf(text), printed);
+}
+
+// 200 x 100 pixels at 96 dpi (150 x 75 points at natural size): four blocks across, two down,
+// each of its own colour.
+constexpr QRgb kBlockColours[2][4] = {{0xFF0000, 0x00FF00, 0x0000FF, 0x000000},
+                                      {0xFFFF00, 0x00FFFF, 0xFF00FF, 0x008000}};
+Picture ColourBlocks() {
+    QImage image(200, 100, QImage::Format_RGB32);
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 200; ++x)
+            image.setPixel(x, y, 0xFF000000 | kBlockColours[y / 50][x / 50]);
+    }
+    return host::PictureFromImage(image, 96 / 0.0254, 96 / 0.0254);
+}
+
+bool IsWhite(QRgb pixel) {
+    return qRed(pixel) > 250 && qGreen(pixel) > 250 && qBlue(pixel) > 250;
+}
+
+// The non-white run of pixels along row `y` of `page`, as [first, last + 1).
+std::pair<int, int> InkAcross(const QImage& page, int y) {
+    int first = -1, last = -1;
+    for (int x = 0; x < page.width(); ++x) {
+        if (!IsWhite(page.pixel(x, y))) {
+            first = first < 0 ? x : first;
+            last = x;
+        }
+    }
+    return {first, last + 1};
+}
+
+TEST_F(EngineRoundTripTest, CentredPictureThenTextBelowIt) {
+    engine_.Align = 2;
+    ASSERT_TRUE(engine_.DocumentStart());
+    ASSERT_TRUE(engine_.DocumentPrintPicture(ColourBlocks()));
+    engine_.Align = 0;
+    ASSERT_TRUE(engine_.DocumentPrintText(U"Testo sotto la figura"));
+    ASSERT_TRUE(engine_.DocumentEnd());
+    const PdfDocument pdf(host_.PdfPrinter()->LastFile());
+    ASSERT_EQ(1, pdf.Pages());
+
+    // At 72 dpi one pixel is one point: the picture spans 150 x 75 pixels, centred between the
+    // margins, its top on the top margin.
+    const QImage page = pdf.Render(0);
+    const double centre = Points(kLeft + kRight) / 2;
+    const double top = Points(kTop);
+    const auto [left, right] = InkAcross(page, static_cast<int>(top + 37));
+    EXPECT_NEAR(150, right - left, 1);
+    EXPECT_NEAR(centre, (left + right) / 2.0, 1);
+    for (int row = 0; row < 2; ++row) {
+        for (int col = 0; col < 4; ++col) {
+            SCOPED_TRACE("block " + std::to_string(col) + "," + std::to_string(row));
+            const QColor found = page.pixelColor(static_cast<int>(centre - 75 + col * 37.5 + 18),
+                                                 static_cast<int>(top + row * 37.5 + 18));
+            const QColor want(kBlockColours[row][col]);
+            // Qt may store the picture as JPEG when that is smaller: allow its small error.
+            EXPECT_NEAR(want.red(), found.red(), 8);
+            EXPECT_NEAR(want.green(), found.green(), 8);
+            EXPECT_NEAR(want.blue(), found.blue(), 8);
+        }
+    }
+    EXPECT_TRUE(IsWhite(page.pixel(static_cast<int>(centre), static_cast<int>(top - 2))));
+    EXPECT_TRUE(IsWhite(page.pixel(static_cast<int>(centre), static_cast<int>(top + 77))));
+
+    // The text goes on right below the picture: 100 pixels at 96 dpi are 1500 twips.
+    const auto words = pdf.Find(0, "Testo");
+    ASSERT_EQ(1u, words.size());
+    EXPECT_NEAR(Points(kLeft), words[0].left, kPositionTolerance);
+    EXPECT_NEAR(Points(kTop + 2646 * 1440.0 / 2540.0), words[0].top, kPositionTolerance);
+}
+
+// The engine ignores errors while it places a picture; the failed job still cannot pass as
+// printed: ending the document raises the device error.
+TEST_F(EngineRoundTripTest, PictureOnAPrinterThatFailsIsNotASuccess) {
+    const QString plainFile = QDir(folder_.Path()).filePath(QStringLiteral("plain-file"));
+    QFile(plainFile).open(QIODevice::WriteOnly);
+    folder_.Redirect(plainFile + QStringLiteral("/pdf"));
+    try {
+        engine_.PrintPicture(ColourBlocks());
+        ADD_FAILURE() << "PrintPicture reported a success";
+    } catch (const HostError& error) {
+        EXPECT_EQ(ErrorCode::DeviceError, error.Code()) << error.what();
+        EXPECT_NE(std::string::npos, std::string(error.what()).find("not printed")) << error.what();
+    }
+    EXPECT_TRUE(host_.PdfPrinter()->LastFile().isEmpty());
+    EXPECT_TRUE(engine_.DocumentStart()) << "the document was left open";
 }
 
 }  // namespace

@@ -338,7 +338,9 @@ TEST_F(PdfPrinterTest, AFolderThatCannotBeMadeFailsTheFirstOutput) {
     ExpectDeviceError([&] { printer_.NewPage(); }, "NewPage");
     ExpectDeviceError([&] { printer_.PaintPicture(ColourBlocks(), 0, 0); }, "PaintPicture");
     EXPECT_FALSE(printer_.JobOpen());
-    printer_.EndDoc();  // no job: nothing to report
+    // Ending the job reports that it was not printed; the next EndDoc has nothing to report.
+    ExpectDeviceError([&] { printer_.EndDoc(); }, "EndDoc");
+    printer_.EndDoc();
     EXPECT_TRUE(printer_.LastFile().isEmpty());
 
     // A usable folder again: the next output starts a job as usual.

@@ -37,8 +37,8 @@ TEST(QtHostWithoutCups, JobNameReachesThePrinters) {
     EXPECT_EQ(QStringLiteral("Monthly report"), host.PdfPrinter()->JobName());
 }
 
-// A queue on a server that cannot be reached raises at the first output; nothing is sent and
-// EndDoc afterwards has no job to report.
+// A queue on a server that cannot be reached raises at the first output; EndDoc raises too, and
+// nothing is sent.
 TEST(QtHostWithoutCups, AQueueOnAnUnreachableServerRaisesADeviceError) {
     host::CupsPrinter queue("Office_Laser");
     EXPECT_GT(queue.ScaleWidth(), 0);  // a sheet to lay out on, even unseen
@@ -58,7 +58,7 @@ TEST(QtHostWithoutCups, AQueueOnAnUnreachableServerRaisesADeviceError) {
         }
     }
     EXPECT_FALSE(queue.JobOpen());
-    queue.EndDoc();
+    EXPECT_THROW(queue.EndDoc(), HostError);
     EXPECT_EQ(0, queue.LastJobId());
 }
 
