@@ -94,6 +94,9 @@ void PrinterSurface::SetFont(std::shared_ptr<StdFont> font) {
     if (!font) {
         throw HostError(ErrorCode::InvalidArgument, "a printer needs a font object, not nothing");
     }
+    // A new object drops the cache even if it reuses the old one's address and revision.
+    if (font != font_)
+        metrics_.reset();
     font_ = std::move(font);
 }
 
