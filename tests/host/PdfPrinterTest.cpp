@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -281,6 +282,36 @@ TEST_F(PdfPrinterTest, EachJobIsANewFileNamedAfterTheJob) {
     EXPECT_EQ(1u, PdfDocument(second).Find(0, "second").size());
     // Only the two PDFs remain: no partial files.
     EXPECT_EQ(2, QDir(folder_.Path()).entryList(QDir::Files | QDir::Hidden).size());
+}
+
+// Files already named as the job would be are kept: the job takes the next free name.
+TEST_F(PdfPrinterTest, NeverOverwritesAnExistingFile) {
+    printer_.SetJobName(QStringLiteral("Taken"));
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList existing;
+    for (int second = 0; second < 3; ++second) {  // the job starts within these seconds
+        const QString stamp = now.addSecs(second).toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+        for (const QString& suffix : {QStringLiteral(".pdf"), QStringLiteral(" (2).pdf")}) {
+            const QString path =
+                QDir(folder_.Path()).filePath(QStringLiteral("Taken ") + stamp + suffix);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("keep me");
+            existing << path;
+        }
+    }
+    printer_.Print(U"new job");
+    printer_.EndDoc();
+
+    EXPECT_FALSE(existing.contains(printer_.LastFile())) << printer_.LastFile().toStdString();
+    EXPECT_TRUE(printer_.LastFile().endsWith(QStringLiteral(" (3).pdf")))
+        << printer_.LastFile().toStdString();
+    EXPECT_EQ(1u, PdfDocument(printer_.LastFile()).Find(0, "new").size());
+    for (const QString& path : existing) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QByteArray("keep me"), file.readAll()) << path.toStdString();
+    }
 }
 
 TEST_F(PdfPrinterTest, EndDocWithoutOutputMakesNoFile) {
