@@ -22,12 +22,12 @@
 #include <cmath>
 
 #include "demo/ExplanatoryText.h"
-#include "demo/FontObject.h"
-#include "demo/ImagePicture.h"
 #include "demo/MarginText.h"
 #include "demo/SampleText.h"
 #include "demo/TextBoxText.h"
 #include "demo/WrappingButton.h"
+#include "host/FontConversion.h"
+#include "host/PictureFile.h"
 
 namespace impaginatore::demo {
 
@@ -140,7 +140,7 @@ void PrinterForm::CreateControls() {
     sampleTextFont_->SetUnderline(false);
     sampleTextFont_->SetStrikethrough(false);
     sampleTextFont_->SetCharset(0);  // ANSI
-    T_TestoProva->setFont(QFontFromStdFont(*sampleTextFont_));
+    T_TestoProva->setFont(host::ToQFont(*sampleTextFont_));
 
     Frame1 = new QGroupBox(QString::fromUtf8("Opzioni di stampa"), this);
     Frame1->setObjectName("Frame1");
@@ -164,12 +164,12 @@ void PrinterForm::CreateControls() {
 
     Im_Prova = new QLabel(this);
     Im_Prova->setObjectName("Im_Prova");
-    const QImage earth(QStringLiteral(":/demo/Terra.jpg"));
-    Im_Prova->setPixmap(QPixmap::fromImage(earth));
+    const QString earth = QStringLiteral(":/demo/Terra.jpg");
+    Im_Prova->setPixmap(QPixmap(earth));
     Im_Prova->setScaledContents(false);  // natural size: 143 x 144 pixels, 15 twips each
     Im_Prova->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Place(Im_Prova, {120, 3000, 2145, 2160});
-    samplePicture_ = PictureFromImage(earth);
+    samplePicture_ = host::LoadPicture(earth);  // the same file, as the engine's picture
 
     // The options panel; positions are relative to Frame1.
     constexpr std::array<const char*, 4> alignCaptions = {

@@ -11,7 +11,9 @@ enum class ErrorCode : int {
     InvalidArgument = 5,       // a value outside what the call accepts
     Overflow = 6,              // a number that does not fit the integer it is converted to
     DivisionByZero = 11,       // a whole-number division by a divisor that rounds to zero
+    FileNotFound = 53,         // a file to load (a picture) is not there
     MemberNotSupported = 438,  // the object lacks the member (an on-screen object asked to page)
+    InvalidPicture = 481,      // a file that is not a picture the host can read
     DeviceError = 482,         // the printer or its output failed
 };
 

@@ -26,22 +26,8 @@ class LineOutput : public ::testing::Test {
     std::shared_ptr<FakeObject> object = std::make_shared<FakeObject>(1000, 1000);
 };
 
-struct Placed {
-    int page;
-    float y;
-    bool operator==(const Placed&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Placed& p) {
-    return out << "page " << p.page << " y " << p.y;
-}
-
-std::vector<Placed> Placements(const testing::RecordingSurface& surface) {
-    std::vector<Placed> placed;
-    for (const auto& line : surface.Printed())
-        placed.push_back({line.page, line.y});
-    return placed;
-}
+using testing::Placed;
+using testing::Placements;
 
 TEST_F(LineOutput, ANewPageComesOnlyWhenTheLineWouldEndStrictlyBelowPageBottom) {
     // The sheet is 1000 high with no bottom margin, so PageBottom is 1000. With a top margin of

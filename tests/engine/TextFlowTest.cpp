@@ -21,15 +21,8 @@ using testing::PrintedTexts;
 
 using Lines = std::vector<std::string>;
 
-struct Placed {
-    int page;
-    float y;
-    bool operator==(const Placed&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Placed& p) {
-    return out << "page " << p.page << " y " << p.y;
-}
+using testing::Placed;
+using testing::Placements;
 
 class TextFlow : public ::testing::Test {
   protected:
@@ -299,10 +292,7 @@ TEST_F(TextFlow, EachCallContinuesBelowOrStartsAtTheTopMarginAsTheRulesSay) {
         }
         printer.ClearLog();
         ASSERT_TRUE(engine.DocumentPrintText(step.text, step.below));
-        std::vector<Placed> placed;
-        for (const auto& line : printer.Printed())
-            placed.push_back({line.page, line.y});
-        EXPECT_EQ(step.expected, placed) << printer.LogText();
+        EXPECT_EQ(step.expected, Placements(printer)) << printer.LogText();
     }
     EXPECT_TRUE(engine.DocumentEnd());
 }

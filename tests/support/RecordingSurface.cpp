@@ -37,6 +37,17 @@ std::string Utf8(std::u32string_view text) {
     return out;
 }
 
+std::ostream& operator<<(std::ostream& out, const Placed& placed) {
+    return out << "page " << placed.page << " y " << placed.y;
+}
+
+std::vector<Placed> Placements(const RecordingSurface& surface) {
+    std::vector<Placed> placed;
+    for (const auto& line : surface.Printed())
+        placed.push_back({line.page, line.y});
+    return placed;
+}
+
 std::vector<std::string> PrintedTexts(const RecordingSurface& surface) {
     std::vector<std::string> texts;
     for (const PrintedLine& line : surface.Printed())

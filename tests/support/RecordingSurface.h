@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -141,5 +142,16 @@ std::string Utf8(std::u32string_view text);
 
 // The texts of the surface's Print calls in order, as UTF-8.
 std::vector<std::string> PrintedTexts(const RecordingSurface& surface);
+
+// Where a printed line went: its page and its top.
+struct Placed {
+    int page;
+    float y;
+    bool operator==(const Placed&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Placed& placed);
+
+// The page and top of every line printed on `surface`, in order.
+std::vector<Placed> Placements(const RecordingSurface& surface);
 
 }  // namespace impaginatore::testing

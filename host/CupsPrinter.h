@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "host/PrinterSurface.h"
+
+namespace impaginatore::host {
+
+// A CUPS queue. Its sheet and printable area are the queue's defaults as Qt reads them from the
+// driver. Each job is drawn into a temporary PDF file and sent to the queue at EndDoc with its
+// name and copy count. A queue that is missing, stopped or rejecting jobs, an unreachable server,
+// or a refused job raises HostError(DeviceError), at the first output and again at EndDoc.
+class CupsPrinter : public PrinterSurface {
+  public:
+    // `queue` is a CUPS destination, "name" or "name/instance". The queue is not contacted here.
+    explicit CupsPrinter(const std::string& queue);
+
+    // The CUPS id of the last job sent, 0 before the first.
+    int LastJobId() const { return lastJobId_; }
+
+  protected:
+    void CheckReady() override;
+    std::unique_ptr<QTemporaryFile> CreateJobFile() override;
+    void Deliver(QTemporaryFile& file, const JobTicket& ticket) override;
+
+  private:
+    int lastJobId_ = 0;
+};
+
+}  // namespace impaginatore::host

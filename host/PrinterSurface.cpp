@@ -1,0 +1,236 @@
+#include "host/PrinterSurface.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QPainter>
+#include <QPdfWriter>
+#include <utility>
+
+#include "host/DeviceText.h"
+#include "host/FontConversion.h"
+#include "surface/HostError.h"
+
+namespace impaginatore::host {
+
+namespace {
+constexpr double kTwipsPerHimetric = 1440.0 / 2540.0;
+
+QColor DecodeColour(int32_t colour) {
+    // The host's encoding: red in the low byte, then green, then blue.
+    const auto value = static_cast<uint32_t>(colour);
+    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                  static_cast<int>((value >> 16) & 0xFF));
+}
+
+void SetUpPdfDevice(QPdfWriter& device, const QPageLayout& layout) {
+    device.setResolution(PrinterSurface::kResolution);
+    device.setPageLayout(layout);
+}
+}  // namespace
+
+// Members in this order so that the painter ends before the writer goes, and the writer before
+// its file.
+struct PrinterSurface::Job {
+    std::unique_ptr<QTemporaryFile> file;
+    std::unique_ptr<QPdfWriter> writer;
+    QPainter painter;
+    JobTicket ticket;
+};
+
+PrinterSurface::PrinterSurface(std::string deviceName, const QPageLayout& portrait)
+    : deviceName_(std::move(deviceName)),
+      portrait_(portrait),
+      jobName_(QStringLiteral("Impaginatore")),
+      font_(NewDefaultStdFont()),
+      measureBuffer_(std::make_unique<QBuffer>()),
+      measureDevice_(std::make_unique<QPdfWriter>(measureBuffer_.get())) {
+    SetUpPdfDevice(*measureDevice_, OrientedLayout());
+}
+
+PrinterSurface::~PrinterSurface() = default;
+
+void PrinterSurface::Fail(const QString& what) const {
+    throw HostError(ErrorCode::DeviceError, QStringLiteral("printer \"%1\": %2")
+                                                .arg(QString::fromStdString(deviceName_), what)
+                                                .toStdString());
+}
+
+QPageLayout PrinterSurface::OrientedLayout() const {
+    if (orientation_ == 1)
+        return portrait_;
+    // The sheet turned a quarter clockwise: its left edge goes to the top.
+    const QMarginsF m = portrait_.margins(QPageLayout::Point);
+    return QPageLayout(portrait_.pageSize(), QPageLayout::Landscape,
+                       QMarginsF(m.bottom(), m.left(), m.top(), m.right()), QPageLayout::Point);
+}
+
+float PrinterSurface::ScaleWidth() const {
+    return static_cast<float>(OrientedLayout().paintRectPixels(kResolution).width());
+}
+
+float PrinterSurface::ScaleHeight() const {
+    return static_cast<float>(OrientedLayout().paintRectPixels(kResolution).height());
+}
+
+const QFontMetricsF& PrinterSurface::Metrics() {
+    if (!metrics_ || cachedFont_ != font_.get() || cachedRevision_ != font_->Revision()) {
+        qfont_ = QFont(ToQFont(*font_), measureDevice_.get());
+        metrics_.emplace(qfont_, measureDevice_.get());
+        cachedFont_ = font_.get();
+        cachedRevision_ = font_->Revision();
+    }
+    return *metrics_;
+}
+
+float PrinterSurface::TextWidth(std::u32string_view text) {
+    return static_cast<float>(Metrics().horizontalAdvance(DeviceText(text)));
+}
+
+float PrinterSurface::TextHeight(std::u32string_view) {
+    return static_cast<float>(Metrics().lineSpacing());
+}
+
+void PrinterSurface::SetFont(std::shared_ptr<StdFont> font) {
+    if (!font) {
+        throw HostError(ErrorCode::InvalidArgument, "a printer needs a font object, not nothing");
+    }
+    // A new object drops the cache even if it reuses the old one's address and revision.
+    if (font != font_)
+        metrics_.reset();
+    font_ = std::move(font);
+}
+
+void PrinterSurface::SetForeColor(int32_t colour) {
+    foreColor_ = colour;
+}
+
+void PrinterSurface::SetOrientation(int16_t orientation) {
+    if (orientation != 1 && orientation != 2) {
+        throw HostError(ErrorCode::InvalidArgument,
+                        "orientation must be 1 (portrait) or 2 (landscape), not " +
+                            std::to_string(orientation));
+    }
+    orientation_ = orientation;
+    SetUpPdfDevice(*measureDevice_, OrientedLayout());
+    if (job_) {
+        // The PDF device takes a new layout from its next page on.
+        job_->writer->setPageLayout(OrientedLayout());
+    }
+}
+
+void PrinterSurface::SetCopies(int16_t copies) {
+    if (copies < 1) {
+        throw HostError(ErrorCode::InvalidArgument,
+                        "copies must be at least 1, not " + std::to_string(copies));
+    }
+    copies_ = copies;
+}
+
+void PrinterSurface::StartJobIfNeeded() {
+    if (job_)
+        return;
+    CheckReady();
+    auto job = std::make_unique<Job>();
+    job->file = CreateJobFile();
+    job->writer = std::make_unique<QPdfWriter>(job->file.get());
+    SetUpPdfDevice(*job->writer, OrientedLayout());
+    job->writer->setTitle(jobName_);
+    job->writer->setCreator(QStringLiteral("Impaginatore"));
+    if (!job->painter.begin(job->writer.get())) {
+        Fail(QStringLiteral("cannot start drawing the job"));
+    }
+    job->ticket.title = jobName_;
+    job->ticket.started = QDateTime::currentDateTime();
+    job->ticket.pages = 1;
+    job_ = std::move(job);
+}
+
+template <typename Draw>
+void PrinterSurface::Output(Draw&& draw) {
+    try {
+        StartJobIfNeeded();
+        draw();
+    } catch (const HostError& error) {
+        if (!failure_)
+            failure_ = error.what();
+        throw;
+    }
+}
+
+void PrinterSurface::Print(std::u32string_view text) {
+    const QString deviceText = DeviceText(text);
+    const QFontMetricsF& metrics = Metrics();
+    Output([&] {
+        QPainter& painter = job_->painter;
+        painter.setFont(qfont_);
+        painter.setPen(DecodeColour(foreColor_));
+        // drawText places the baseline: the text's top is one ascent above it.
+        painter.drawText(QPointF(currentX_, currentY_ + metrics.ascent()), deviceText);
+    });
+    currentY_ += static_cast<float>(metrics.lineSpacing());
+    currentX_ = 0;
+}
+
+const QImage& PrinterSurface::ImageOf(const Picture& picture) {
+    const std::shared_ptr<const PixelImage>& pixels = picture.Pixels();
+    if (pixels != cachedPixels_) {
+        cachedImage_ =
+            QImage(reinterpret_cast<const uchar*>(pixels->argb.data()), pixels->widthPixels,
+                   pixels->heightPixels, static_cast<qsizetype>(pixels->widthPixels) * 4,
+                   QImage::Format_ARGB32);
+        cachedPixels_ = pixels;
+    }
+    return cachedImage_;
+}
+
+void PrinterSurface::PaintPicture(const Picture& picture, float x, float y) {
+    // Width and Height raise the host's error for an empty picture, before any job starts.
+    const double width = picture.Width() * kTwipsPerHimetric;
+    const double height = picture.Height() * kTwipsPerHimetric;
+    const PixelImage& pixels = *picture.Pixels();
+    if (pixels.widthPixels <= 0 || pixels.heightPixels <= 0 ||
+        pixels.argb.size() !=
+            static_cast<size_t>(pixels.widthPixels) * static_cast<size_t>(pixels.heightPixels)) {
+        throw HostError(ErrorCode::InvalidArgument, "the picture's pixels do not match its size");
+    }
+    Output([&] { job_->painter.drawImage(QRectF(x, y, width, height), ImageOf(picture)); });
+}
+
+void PrinterSurface::NewPage() {
+    Output([&] {
+        if (!job_->writer->newPage()) {
+            Fail(QStringLiteral("cannot start a new page"));
+        }
+        ++job_->ticket.pages;
+    });
+    currentX_ = 0;
+    currentY_ = 0;
+}
+
+void PrinterSurface::EndDoc() {
+    currentX_ = 0;
+    currentY_ = 0;
+    // The job ends here whatever happens next: a later output starts a new one.
+    const std::unique_ptr<Job> job = std::move(job_);
+    if (const std::optional<std::string> failure = std::exchange(failure_, std::nullopt)) {
+        // Output of this job was lost, even if its caller went on (the engine ignores errors
+        // while it places a picture): the job is not sent, and EndDoc says so.
+        throw HostError(ErrorCode::DeviceError, *failure + "; the job was not printed");
+    }
+    if (!job)
+        return;  // nothing was output: there is no job to send
+    if (!job->painter.end()) {
+        Fail(QStringLiteral("cannot finish drawing the job"));
+    }
+    job->writer.reset();
+    QTemporaryFile& file = *job->file;
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        Fail(QStringLiteral("cannot write the job file %1: %2")
+                 .arg(file.fileName(), file.errorString()));
+    }
+    file.close();
+    job->ticket.copies = copies_;
+    Deliver(file, job->ticket);
+}
+
+}  // namespace impaginatore::host

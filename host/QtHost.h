@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "host/CupsPrinter.h"
+#include "host/PdfFilePrinter.h"
+#include "surface/Host.h"
+
+namespace impaginatore::host {
+
+// The host on Qt: the printer collection (every CUPS queue, in CUPS order, then the built-in PDF
+// printer), the current printer and the default font. A QGuiApplication must exist for as long
+// as the host does.
+class QtHost : public Host {
+  public:
+    // The current printer is CUPS's default queue when there is one, else the PDF printer.
+    QtHost();
+
+    std::shared_ptr<Surface> Printer() override { return current_; }
+    // Raises HostError(InvalidArgument) for a null printer.
+    void SetPrinter(std::shared_ptr<Surface> printer) override;
+    // Reads the queues again. A queue seen before keeps its object (and its settings).
+    std::vector<std::shared_ptr<Surface>> Printers() override;
+    // Liberation Sans, 10 points.
+    std::shared_ptr<StdFont> NewStdFont() override;
+
+    const std::shared_ptr<PdfFilePrinter>& PdfPrinter() const { return pdf_; }
+    // The name given to every printer's jobs; the application's name when it has one.
+    void SetJobName(const QString& name);
+
+  private:
+    void RefreshQueues();
+
+    QString jobName_;
+    std::shared_ptr<PdfFilePrinter> pdf_;
+    std::vector<std::shared_ptr<CupsPrinter>> queues_;
+    std::shared_ptr<Surface> current_;
+};
+
+}  // namespace impaginatore::host

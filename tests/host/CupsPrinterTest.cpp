@@ -1,0 +1,215 @@
+// CUPS queues on a private cupsd (private-cupsd.sh, run as a CTest fixture): the collection in
+// CUPS order, a job with orientation and copies as CUPS receives it, and the faults of queues
+// that are missing, stopped or rejecting, raised from the engine's calls.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <QUrl>
+#include <chrono>
+
+#include "engine/Impaginatore.h"
+#include "host/CupsPrinter.h"
+#include "host/QtHost.h"
+#include "tests/host/HostTestSupport.h"
+#include "tests/host/PdfDocument.h"
+
+namespace impaginatore::testing {
+namespace {
+
+using host::CupsPrinter;
+
+// The private server's folder: its socket, spool and output files are inside.
+QString ServerDir() {
+    return QFileInfo(qEnvironmentVariable("CUPS_SERVER")).path();
+}
+
+// Runs a CUPS command-line tool against the private server and returns what it printed.
+QString RunTool(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(20000)) {
+        process.kill();
+        process.waitForFinished();
+        return QStringLiteral("(%1 did not finish)").arg(program);
+    }
+    return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+}
+
+// The job's attributes as ipptool reads them from the server's socket.
+QString JobAttributes(int jobId) {
+    // The socket's path, percent-encoded, stands as the host name. Concatenated, not passed
+    // through arg(), which would read "%2F" as a placeholder.
+    const QString socket =
+        QString::fromUtf8(QUrl::toPercentEncoding(ServerDir() + QStringLiteral("/cups.sock")));
+    return RunTool(
+        QStringLiteral("ipptool"),
+        {QStringLiteral("-tv"),
+         QStringLiteral("ipp://") + socket + QStringLiteral("/jobs/") + QString::number(jobId),
+         QStringLiteral(IMPAGINATORE_JOB_ATTRIBUTES_TEST)});
+}
+
+QString Attribute(const QString& attributes, const QString& name) {
+    const QRegularExpression line(QStringLiteral("\\b%1 \\([^)]*\\) = ([^\\n]*)").arg(name));
+    return line.match(attributes).captured(1).trimmed();
+}
+
+// Waits (at most 30 s) until CUPS has finished with the job, and returns its attributes.
+QString WaitForJobEnd(int jobId) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    QString attributes;
+    while (std::chrono::steady_clock::now() < deadline) {
+        attributes = JobAttributes(jobId);
+        const QString state = Attribute(attributes, QStringLiteral("job-state"));
+        if (state == u"completed" || state == u"aborted" || state == u"canceled")
+            return attributes;
+        QThread::msleep(100);
+    }
+    return attributes;
+}
+
+class CupsPrinterTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!QFileInfo::exists(ServerDir() + QStringLiteral("/cups.sock")))
+            GTEST_SKIP() << "no private cupsd (it needs root): " << ServerDir().toStdString();
+    }
+};
+
+TEST_F(CupsPrinterTest, CollectionIsTheQueuesInCupsOrderThenThePdfPrinter) {
+    host::QtHost host;
+    std::vector<std::string> names;
+    for (const auto& printer : host.Printers())
+        names.push_back(printer->DeviceName());
+    const std::vector<std::string> expected = {"Impaginatore_Test", "Pausable_Queue",
+                                               "Rejecting_Queue", "Stopped_Queue",
+                                               host::PdfFilePrinter::kDeviceName};
+    EXPECT_EQ(expected, names);
+    // CUPS's default queue is the current printer, and reading the collection again keeps the
+    // same objects.
+    EXPECT_EQ("Impaginatore_Test", host.Printer()->DeviceName());
+    EXPECT_EQ(host.Printer(), host.Printers().front());
+
+    host.SetPrinter(host.PdfPrinter());
+    EXPECT_EQ(host.PdfPrinter(), host.Printer());
+}
+
+// The engine sets orientation 2 and copies 3 on the current printer; CUPS receives a landscape
+// document of two pages, and the job carries copies = 3 and the job's name.
+TEST_F(CupsPrinterTest, OrientationAndCopiesReachCups) {
+    host::QtHost host;
+    host.SetJobName(QStringLiteral("Landscape copies"));
+    auto queue = std::dynamic_pointer_cast<CupsPrinter>(host.Printer());
+    ASSERT_TRUE(queue);
+    const float portraitWidth = queue->ScaleWidth();
+
+    Impaginatore engine(host);
+    engine.Orientation = 2;
+    engine.Copies = 3;
+    ASSERT_TRUE(engine.DocumentStart());
+    EXPECT_EQ(2, queue->Orientation());
+    EXPECT_EQ(3, queue->Copies());
+    EXPECT_FLOAT_EQ(queue->ScaleHeight(), engine.ScaleHeight());
+    EXPECT_GT(engine.ScaleWidth(), portraitWidth);  // landscape: the long side across
+    queue->Print(U"Landscape page one");
+    ASSERT_TRUE(engine.DocumentNewPage());
+    queue->Print(U"Landscape page two");
+    ASSERT_TRUE(engine.DocumentEnd());
+    const int jobId = queue->LastJobId();
+    ASSERT_GT(jobId, 0);
+
+    const QString attributes = WaitForJobEnd(jobId);
+    EXPECT_EQ(QStringLiteral("completed"), Attribute(attributes, QStringLiteral("job-state")))
+        << attributes.toStdString();
+    EXPECT_EQ(QStringLiteral("3"), Attribute(attributes, QStringLiteral("copies")))
+        << attributes.toStdString();
+    EXPECT_EQ(QStringLiteral("Landscape copies"), Attribute(attributes, QStringLiteral("job-name")))
+        << attributes.toStdString();
+
+    // The document exactly as CUPS received it (kept by PreserveJobFiles).
+    const PdfDocument received(
+        QStringLiteral("%1/spool/d%2-001").arg(ServerDir()).arg(jobId, 5, 10, QChar(u'0')));
+    ASSERT_EQ(2, received.Pages());
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE(page);
+        const QSizeF size = received.PageSize(page);
+        EXPECT_GT(size.width(), size.height());
+        EXPECT_NEAR(842, size.width(), 1);
+    }
+    // The drawing area is the queue's printable area: (0, 0) is inside the sheet's margins.
+    const auto first = received.Find(0, "Landscape");
+    ASSERT_EQ(1u, first.size());
+    const double marginLeft = (received.PageSize(0).width() - Points(queue->ScaleWidth())) / 2;
+    EXPECT_GT(marginLeft, 0);
+    EXPECT_NEAR(marginLeft, first[0].left, kPositionTolerance);
+}
+
+void ExpectDeviceError(const std::function<void()>& call, const std::string& printer,
+                       const std::string& reason) {
+    try {
+        call();
+        ADD_FAILURE() << "the call succeeded";
+    } catch (const HostError& error) {
+        EXPECT_EQ(ErrorCode::DeviceError, error.Code()) << error.what();
+        const std::string message = error.what();
+        EXPECT_NE(std::string::npos, message.find(printer)) << message;
+        EXPECT_NE(std::string::npos, message.find(reason)) << message;
+    }
+}
+
+// A queue that cannot take the job fails the engine's first call that outputs; nothing is sent.
+TEST_F(CupsPrinterTest, QueuesThatCannotPrintRaiseFromTheEngine) {
+    struct Row {
+        const char* why;
+        std::string queue;
+        std::string reason;
+    };
+    const Row rows[] = {
+        {"a stopped queue", "Stopped_Queue", "stopped"},
+        {"a queue rejecting jobs", "Rejecting_Queue", "not accepting jobs"},
+        {"a queue that is not there", "No_Such_Queue", "no such queue"},
+    };
+    host::QtHost host;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        auto queue = std::make_shared<CupsPrinter>(row.queue);
+        host.SetPrinter(queue);
+        Impaginatore engine(host);
+        ASSERT_TRUE(engine.DocumentStart());
+        ExpectDeviceError([&] { engine.DocumentNewPage(); }, row.queue, row.reason);
+        // Ending the document reports the failed job again, closes the document, sends nothing.
+        ExpectDeviceError([&] { engine.DocumentEnd(); }, row.queue, "the job was not printed");
+        EXPECT_EQ(0, queue->LastJobId());
+        EXPECT_TRUE(engine.DocumentStart());
+        ExpectDeviceError([&] { queue->Print(U"direct"); }, row.queue, row.reason);
+        ExpectDeviceError([&] { engine.DocumentEnd(); }, row.queue, row.reason);
+    }
+}
+
+// A queue stopped while the job is drawn: EndDoc raises instead of leaving the job parked.
+TEST_F(CupsPrinterTest, AQueueStoppedDuringTheJobFailsEndDoc) {
+    host::QtHost host;
+    auto queue = std::make_shared<CupsPrinter>("Pausable_Queue");
+    host.SetPrinter(queue);
+    Impaginatore engine(host);
+    ASSERT_TRUE(engine.DocumentStart());
+    queue->Print(U"drawn before the stop");
+    ASSERT_TRUE(queue->JobOpen());
+    RunTool(QStringLiteral("cupsdisable"), {QStringLiteral("Pausable_Queue")});
+    ExpectDeviceError([&] { engine.DocumentEnd(); }, "Pausable_Queue", "stopped");
+    RunTool(QStringLiteral("cupsenable"), {QStringLiteral("Pausable_Queue")});
+    EXPECT_FALSE(queue->JobOpen());
+    EXPECT_EQ(0, queue->LastJobId());
+
+    // Enabled again, the next job goes through.
+    queue->Print(U"after the restart");
+    queue->EndDoc();
+    EXPECT_GT(queue->LastJobId(), 0);
+}
+
+}  // namespace
+}  // namespace impaginatore::testing

@@ -1,0 +1,67 @@
+#include "tests/host/PdfDocument.h"
+
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-image.h>
+#include <poppler/cpp/poppler-page-renderer.h>
+#include <poppler/cpp/poppler-page.h>
+
+#include <QFile>
+#include <stdexcept>
+
+namespace impaginatore::testing {
+
+PdfDocument::PdfDocument(const QString& path)
+    : document_(poppler::document::load_from_file(QFile::encodeName(path).toStdString())) {
+    if (!document_)
+        throw std::runtime_error("not a readable PDF: " + path.toStdString());
+}
+
+PdfDocument::~PdfDocument() = default;
+
+int PdfDocument::Pages() const {
+    return document_->pages();
+}
+
+QSizeF PdfDocument::PageSize(int page) const {
+    const std::unique_ptr<poppler::page> p(document_->create_page(page));
+    const poppler::rectf rect = p->page_rect();
+    return QSizeF(rect.width(), rect.height());
+}
+
+std::vector<PdfWord> PdfDocument::Words(int page) const {
+    const std::unique_ptr<poppler::page> p(document_->create_page(page));
+    std::vector<PdfWord> words;
+    for (const poppler::text_box& box : p->text_list()) {
+        const poppler::rectf b = box.bbox();
+        const poppler::byte_array utf8 = box.text().to_utf8();
+        words.push_back(
+            {std::string(utf8.begin(), utf8.end()), b.left(), b.top(), b.right(), b.bottom()});
+    }
+    return words;
+}
+
+std::vector<PdfWord> PdfDocument::Find(int page, const std::string& text) const {
+    std::vector<PdfWord> found;
+    for (const PdfWord& word : Words(page)) {
+        if (word.text == text)
+            found.push_back(word);
+    }
+    return found;
+}
+
+QImage PdfDocument::Render(int page, double dpi) const {
+    const std::unique_ptr<poppler::page> p(document_->create_page(page));
+    poppler::page_renderer renderer;
+    const poppler::image image = renderer.render_page(p.get(), dpi, dpi);
+    if (!image.is_valid() || image.format() != poppler::image::format_argb32)
+        throw std::runtime_error("poppler could not render the page");
+    QImage copy(image.width(), image.height(), QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        memcpy(copy.scanLine(y),
+               image.const_data() + static_cast<ptrdiff_t>(y) * image.bytes_per_row(),
+               static_cast<size_t>(image.width()) * 4);
+    }
+    return copy;
+}
+
+}  // namespace impaginatore::testing

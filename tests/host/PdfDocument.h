@@ -1,0 +1,46 @@
+#pragma once
+
+// Reads a PDF back with poppler for the host tests: pages, page sizes, words with their boxes,
+// and pages rendered to pixels.
+
+#include <QImage>
+#include <QSizeF>
+#include <QString>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace poppler {
+class document;
+}
+
+namespace impaginatore::testing {
+
+// One word as poppler finds it, in points from the page's top-left corner.
+struct PdfWord {
+    std::string text;  // UTF-8
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+};
+
+class PdfDocument {
+  public:
+    // Raises std::runtime_error when the file is not a readable PDF.
+    explicit PdfDocument(const QString& path);
+    ~PdfDocument();
+
+    int Pages() const;
+    QSizeF PageSize(int page) const;  // in points, page from 0
+    std::vector<PdfWord> Words(int page) const;
+    // The words of `page` whose text is `text`, in reading order.
+    std::vector<PdfWord> Find(int page, const std::string& text) const;
+    // The page at `dpi` dots per inch; at 72 one pixel is one point.
+    QImage Render(int page, double dpi = 72) const;
+
+  private:
+    std::unique_ptr<poppler::document> document_;
+};
+
+}  // namespace impaginatore::testing
