@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -75,22 +76,74 @@ std::vector<uint8_t> DevNamesBlock(const std::string& driver, const std::string&
     return block;
 }
 
-// Hides the file-name field of the PDF entry (and its label and browse button), gives it a file
-// that the dialog's checks accept, and shows the PDF entry under the built-in printer's name.
-void AdaptToCollection(QPrintDialog& dialog, const QString& unusedFile, int queueCount) {
-    if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
-        file->setText(unusedFile);
-    for (const char* name : {"filename", "fileBrowser", "lOutput"}) {
-        if (auto* widget = dialog.findChild<QWidget*>(QString::fromLatin1(name)))
-            widget->hide();
+// Fits Qt's dialog to the host once it is shown (Qt fills its widgets while showing it): the PDF
+// entry carries the built-in printer's name, its file-name field is hidden (the built-in printer
+// names its own files) after it is given a file that the dialog's checks accept, the current
+// printer is the one selected, and the page
+// range is hidden when the flags say no page numbers (Qt offers one through CUPS even when it is
+// switched off).
+class DialogAdapter : public QObject {
+  public:
+    DialogAdapter(QPrintDialog& dialog, uint32_t flags, int queueCount, QString unusedFile,
+                  bool pdfCurrent)
+        : dialog_(dialog),
+          flags_(flags),
+          queueCount_(queueCount),
+          unusedFile_(unusedFile),
+          pdfCurrent_(pdfCurrent) {
+        dialog.installEventFilter(this);
     }
-    if (auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"))) {
-        // The queues, a separator when there are queues, then the PDF entry.
-        if (printers->count() > queueCount)
-            printers->setItemText(printers->count() - 1,
-                                  QString::fromUtf8(PdfFilePrinter::kDeviceName));
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &dialog_ && event->type() == QEvent::Show)
+            Adapt();
+        return false;
     }
-}
+
+  private:
+    template <typename T = QWidget>
+    T* Child(const char* name) {
+        return dialog_.findChild<T*>(QString::fromLatin1(name));
+    }
+
+    void Adapt() {
+        if (auto* file = Child<QLineEdit>("filename"))
+            file->setText(unusedFile_);
+        for (const char* name : {"filename", "fileBrowser", "lOutput"}) {
+            if (QWidget* widget = Child(name))
+                widget->hide();
+        }
+        if (auto* printers = Child<QComboBox>("printers")) {
+            // The queues, a separator when there are queues, then the PDF entry.
+            if (printers->count() > queueCount_) {
+                const int pdfEntry = printers->count() - 1;
+                printers->setItemText(pdfEntry, QString::fromUtf8(PdfFilePrinter::kDeviceName));
+                // Qt opens on a queue whatever the printer says; the PDF printer is current.
+                if (pdfCurrent_)
+                    printers->setCurrentIndex(pdfEntry);
+            }
+        }
+        if ((flags_ & PD_NOPAGENUMS) != 0) {
+            if (QWidget* range = Child("gbPrintRange")) {
+                const QStringList kept = {QStringLiteral("printAll"),
+                                          QStringLiteral("printSelection"),
+                                          QStringLiteral("printCurrentPage")};
+                for (QWidget* widget : range->findChildren<QWidget*>()) {
+                    if (!kept.contains(widget->objectName()))
+                        widget->hide();
+                }
+                if ((flags_ & PD_NOSELECTION) != 0)
+                    range->hide();  // all pages is all that is left
+            }
+        }
+    }
+
+    QPrintDialog& dialog_;
+    uint32_t flags_;
+    int queueCount_;
+    QString unusedFile_;
+    bool pdfCurrent_;
+};
 }  // namespace
 
 QtPrintDialog::QtPrintDialog(QtHost& host) : host_(host) {}
@@ -114,9 +167,13 @@ int32_t QtPrintDialog::PrintDlgA(PRINTDLGA& record) {
     const std::string currentName = current->DeviceName();
     const bool currentIsPdf = current == host_.PdfPrinter();
 
+    // The dialog checks that it may write its output file; the built-in printer never uses it.
+    const QTemporaryDir scratch;
+    const QString unusedFile = scratch.filePath(QStringLiteral("unused.pdf"));
+
     QPrinter printer(QPrinter::HighResolution);
     if (currentIsPdf)
-        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(unusedFile);  // selects the PDF entry
     else
         printer.setPrinterName(QString::fromStdString(currentName));
     printer.setCopyCount(current->Copies());
@@ -129,10 +186,8 @@ int32_t QtPrintDialog::PrintDlgA(PRINTDLGA& record) {
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     // Keeps Qt's PDF entry, which stands for the built-in PDF printer.
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-    // The dialog checks that it may write its output file; the built-in printer never uses it.
-    const QTemporaryDir scratch;
-    AdaptToCollection(dialog, scratch.filePath(QStringLiteral("unused.pdf")),
-                      static_cast<int>(printers.size()) - 1);
+    const DialogAdapter adapter(dialog, record.Flags, static_cast<int>(printers.size()) - 1,
+                                unusedFile, currentIsPdf);
 
     if (onShow_)
         onShow_(dialog);
