@@ -77,11 +77,10 @@ std::vector<uint8_t> DevNamesBlock(const std::string& driver, const std::string&
 }
 
 // Fits Qt's dialog to the host once it is shown (Qt fills its widgets while showing it): the PDF
-// entry carries the built-in printer's name, its file-name field is hidden (the built-in printer
-// names its own files) after it is given a file that the dialog's checks accept, the current
-// printer is the one selected, and the page
-// range is hidden when the flags say no page numbers (Qt offers one through CUPS even when it is
-// switched off).
+// entry carries the built-in printer's name and is selected when that printer is current; the
+// file-name field is hidden (the built-in printer names its own files) after it is given a file
+// that the dialog's checks accept; the page range is hidden when the flags say no page numbers
+// (Qt offers one through CUPS even when it is switched off).
 class DialogAdapter : public QObject {
   public:
     DialogAdapter(QPrintDialog& dialog, uint32_t flags, int queueCount, QString unusedFile,
