@@ -88,7 +88,7 @@ class DialogAdapter : public QObject {
         : dialog_(dialog),
           flags_(flags),
           queueCount_(queueCount),
-          unusedFile_(unusedFile),
+          unusedFile_(std::move(unusedFile)),
           pdfCurrent_(pdfCurrent) {
         dialog.installEventFilter(this);
     }

@@ -32,6 +32,8 @@ class QtPrintDialog : public PrintDialogPlatform {
   public:
     explicit QtPrintDialog(QtHost& host);
     ~QtPrintDialog() override;
+    QtPrintDialog(const QtPrintDialog&) = delete;
+    QtPrintDialog& operator=(const QtPrintDialog&) = delete;
 
     int32_t PrintDlgA(PRINTDLGA& record) override;
     void* GlobalLock(PlatformHandle block) override;

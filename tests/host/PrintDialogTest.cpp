@@ -4,13 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
-#include <QComboBox>
-#include <QDialog>
 #include <QFileInfo>
-#include <QPrintDialog>
-#include <QSpinBox>
-#include <QTimer>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,102 +13,12 @@
 #include "host/QtHost.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/PdfDocument.h"
+#include "tests/host/PrintDialogAnswer.h"
 
 namespace impaginatore::testing {
 namespace {
 
 constexpr const char* kLongQueue = "Shared_Office_Printer_On_The_Second_Floor";
-
-// What the user does in the dialog.
-struct Answer {
-    std::string printer;  // the entry to pick, as the dialog shows it
-    int copies = 1;
-    bool landscape = false;
-    bool accept = true;
-};
-
-// What the dialog offered, seen from its widgets when it opened.
-struct Offered {
-    std::vector<std::string> printers;  // the printer entries, separators left out
-    std::string preselected;
-    bool selectionOffered = true;
-    bool pageRangeOffered = true;
-    bool fileNameShown = true;
-    bool answered = false;
-};
-
-template <typename T>
-T* Child(QObject& parent, const char* name) {
-    return parent.findChild<T*>(QString::fromLatin1(name));
-}
-
-// Whether the dialog shows the widget `name`, enabled, once the part of the dialog that holds it
-// is open (the copies and page range sit in a part that opens with the Options button).
-bool Offers(QPrintDialog& dialog, const char* name) {
-    QWidget* widget = Child<QWidget>(dialog, name);
-    if (widget == nullptr)
-        return false;
-    QWidget* part = widget;
-    while (part->parentWidget() != nullptr && part->parentWidget() != &dialog)
-        part = part->parentWidget();
-    return widget->isVisibleTo(part) && widget->isEnabled();
-}
-
-// Answers the next dialog the host shows: records what it offers, picks the printer and the
-// copies, sets the orientation in the Properties dialog when asked, and closes it.
-void AnswerNextDialog(host::QtHost& host, const Answer& answer, Offered& offered) {
-    host.QtDialog().SetOnShow([answer, &offered](QPrintDialog& dialog) {
-        QTimer::singleShot(0, &dialog, [answer, &offered, &dialog] {
-            auto* printers = Child<QComboBox>(dialog, "printers");
-            auto* copies = Child<QSpinBox>(dialog, "copies");
-            auto* properties = Child<QAbstractButton>(dialog, "properties");
-            if (!printers || !copies || !properties) {
-                ADD_FAILURE() << "the dialog lacks its printer list, copies or properties";
-                dialog.reject();
-                return;
-            }
-            offered.preselected = printers->currentText().toStdString();
-            for (int i = 0; i < printers->count(); ++i) {
-                if (!printers->itemText(i).isEmpty())
-                    offered.printers.push_back(printers->itemText(i).toStdString());
-            }
-            const int index = printers->findText(QString::fromStdString(answer.printer));
-            EXPECT_GE(index, 0) << answer.printer << " is not offered";
-            printers->setCurrentIndex(index);
-            copies->setValue(answer.copies);
-            // Read after the choice: a change of printer must not bring hidden parts back.
-            offered.selectionOffered = Offers(dialog, "printSelection");
-            offered.pageRangeOffered = Offers(dialog, "printRange");
-            offered.fileNameShown = Offers(dialog, "filename");
-            offered.answered = true;
-
-            const auto close = [answer, &dialog] {
-                if (answer.accept)
-                    dialog.accept();
-                else
-                    dialog.reject();
-            };
-            if (!answer.landscape) {
-                close();
-                return;
-            }
-            // Orientation sits in the Properties dialog, which runs modally in its own loop.
-            QTimer::singleShot(0, &dialog, [&dialog, close] {
-                for (QDialog* sub : dialog.findChildren<QDialog*>()) {
-                    if (!sub->isVisible())
-                        continue;
-                    if (auto* landscape = Child<QAbstractButton>(*sub, "landscape"))
-                        landscape->click();
-                    else
-                        ADD_FAILURE() << "the Properties dialog has no landscape button";
-                    sub->accept();
-                }
-                QTimer::singleShot(0, &dialog, close);
-            });
-            properties->click();
-        });
-    });
-}
 
 class PrintDialogTest : public ::testing::Test {
   protected:
@@ -182,6 +87,44 @@ TEST_F(PrintDialogTest, CancelChangesNothing) {
     EXPECT_EQ(before, host_.Printer());
     EXPECT_EQ(5, engine_.Copies);
     EXPECT_EQ(1, engine_.Orientation);
+}
+
+// The blocks PrintDlgA hands back, read as the published records: the device mode with the name
+// cut to its 32-byte field, the orientation and copies; the device names with the full name.
+TEST_F(PrintDialogTest, TheBlocksDescribeTheChoice) {
+    host::QtPrintDialog& platform = host_.QtDialog();
+    Offered offered;
+    AnswerNextDialog(host_, {kLongQueue, 7, true}, offered);
+    PRINTDLGA record{};
+    record.lStructSize = sizeof record;
+    record.Flags = PD_NOSELECTION | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE;
+    ASSERT_NE(0, platform.PrintDlgA(record));
+    EXPECT_EQ(7, record.nCopies);
+
+    ASSERT_GE(platform.GlobalSize(record.hDevMode), sizeof(DEVMODEA_122));
+    DEVMODEA_122 mode;
+    platform.RtlMoveMemory(&mode, platform.GlobalLock(record.hDevMode), sizeof mode);
+    platform.GlobalUnlock(record.hDevMode);
+    EXPECT_EQ(std::string(kLongQueue).substr(0, 31),
+              std::string(reinterpret_cast<const char*>(mode.dmDeviceName)));
+    EXPECT_EQ(2, mode.dmOrientation);
+    EXPECT_EQ(7, mode.dmCopies);
+    EXPECT_EQ(platform.GlobalSize(record.hDevMode), mode.dmSize);
+
+    const uint32_t size = platform.GlobalSize(record.hDevNames);
+    const auto* names = static_cast<const char*>(platform.GlobalLock(record.hDevNames));
+    ASSERT_NE(nullptr, names);
+    DEVNAMES header;
+    std::memcpy(&header, names, sizeof header);
+    ASSERT_LT(header.wDeviceOffset, size);
+    EXPECT_EQ(kLongQueue, std::string(names + header.wDeviceOffset));
+    EXPECT_EQ(0, header.wDefault) << "Impaginatore_Test is the default queue";
+    platform.GlobalUnlock(record.hDevNames);
+
+    platform.GlobalFree(record.hDevMode);
+    platform.GlobalFree(record.hDevNames);
+    EXPECT_EQ(0u, platform.GlobalSize(record.hDevMode));
+    EXPECT_EQ(nullptr, platform.GlobalLock(record.hDevNames));
 }
 
 // The next print goes to the chosen printer with the chosen orientation.
