@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "host/SurfacePainting.h"
 #include "host/TwipMetrics.h"
 #include "surface/Surface.h"
 

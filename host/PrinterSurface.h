@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "host/SurfacePainting.h"
 #include "host/TwipMetrics.h"
 #include "surface/Surface.h"
 

@@ -2,13 +2,11 @@
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QImage>
 #include <QString>
 #include <memory>
 #include <optional>
 #include <string_view>
 
-#include "surface/Picture.h"
 #include "surface/StdFont.h"
 
 class QBuffer;
@@ -17,9 +15,10 @@ class QPdfWriter;
 namespace impaginatore::host {
 
 // Text measured in twips, the same on every surface of the host: on a PDF device of 1440 dots
-// per inch (one device pixel is one twip), which has no hinting and no screen rounding. The
-// printers and the on-screen picture boxes both measure through this, so a text breaks into the
-// same lines on a preview as on paper.
+// per inch (one device pixel is one twip), the printers' own kind of device, never on the
+// screen, whose coarse pixels make text measure about 0.5% narrower. The printers and the
+// on-screen picture boxes both measure through this, so a text breaks into the same lines on a
+// preview as on paper.
 class TwipMetrics {
   public:
     static constexpr int kResolution = 1440;  // dots per inch: one device pixel is one twip
@@ -51,16 +50,5 @@ class TwipMetrics {
     QFont qfont_;
     std::optional<QFontMetricsF> metrics_;
 };
-
-// Twips in one HIMETRIC unit (a hundredth of a millimetre).
-inline constexpr double kTwipsPerHimetric = 1440.0 / 2540.0;
-
-// The host's colour encoding (red + 256 * green + 65536 * blue) as a Qt colour.
-QColor DecodeColour(int32_t colour);
-
-// Wraps a picture's pixels as a QImage, reading them in place; the picture must outlive the
-// image. Raises HostError(InvalidArgument) for an empty picture or pixels that do not match the
-// picture's size.
-QImage ImageOfPicture(const Picture& picture);
 
 }  // namespace impaginatore::host
