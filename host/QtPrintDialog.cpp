@@ -193,6 +193,8 @@ int32_t QtPrintDialog::PrintDlgA(PRINTDLGA& record) {
     if (dialog.exec() != QDialog::Accepted)
         return 0;
 
+    // The PDF entry switches Qt's printer to PDF output. No queue can share the built-in
+    // printer's name: CUPS names have no spaces.
     const bool chosePdf = printer.outputFormat() == QPrinter::PdfFormat;
     const std::string chosen =
         chosePdf ? std::string(PdfFilePrinter::kDeviceName) : printer.printerName().toStdString();
