@@ -3,9 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -25,32 +23,10 @@ namespace {
 // The margins in twips (2, 2, 3 and 2 cm at 567 twips each) and the A4 sheet of the PDF printer.
 constexpr double kLeft = 1134, kRight = 11900 - 1134, kTop = 1701, kBottom = 16840 - 1134;
 
-// One printed line: its words left to right.
-struct Line {
-    double top = 0;
-    std::vector<PdfWord> words;
-    double Left() const { return words.front().left; }
-    double Right() const { return words.back().right; }
-    bool Has(const std::string& word) const {
-        return std::any_of(words.begin(), words.end(),
-                           [&](const PdfWord& w) { return w.text == word; });
-    }
-};
+using Line = PdfLine;
 
 std::vector<Line> LinesOf(const PdfDocument& pdf, int page) {
-    std::map<long, Line> byTop;  // keyed on the top in hundredths of a point
-    for (const PdfWord& word : pdf.Words(page)) {
-        Line& line = byTop[std::lround(word.top * 100)];
-        line.top = word.top;
-        line.words.push_back(word);
-    }
-    std::vector<Line> lines;
-    for (auto& [top, line] : byTop) {
-        std::sort(line.words.begin(), line.words.end(),
-                  [](const PdfWord& a, const PdfWord& b) { return a.left < b.left; });
-        lines.push_back(std::move(line));
-    }
-    return lines;
+    return pdf.Lines(page);
 }
 
 // Words of a made-up Italian prose, enough for `count` words; `marker` ends the paragraph so a

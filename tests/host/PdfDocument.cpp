@@ -6,6 +6,9 @@
 #include <poppler/cpp/poppler-page.h>
 
 #include <QFile>
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <stdexcept>
 
 namespace impaginatore::testing {
@@ -47,6 +50,27 @@ std::vector<PdfWord> PdfDocument::Find(int page, const std::string& text) const 
             found.push_back(word);
     }
     return found;
+}
+
+bool PdfLine::Has(const std::string& word) const {
+    return std::any_of(words.begin(), words.end(),
+                       [&](const PdfWord& w) { return w.text == word; });
+}
+
+std::vector<PdfLine> PdfDocument::Lines(int page) const {
+    std::map<long, PdfLine> byTop;  // keyed on the top in hundredths of a point
+    for (const PdfWord& word : Words(page)) {
+        PdfLine& line = byTop[std::lround(word.top * 100)];
+        line.top = word.top;
+        line.words.push_back(word);
+    }
+    std::vector<PdfLine> lines;
+    for (auto& [top, line] : byTop) {
+        std::sort(line.words.begin(), line.words.end(),
+                  [](const PdfWord& a, const PdfWord& b) { return a.left < b.left; });
+        lines.push_back(std::move(line));
+    }
+    return lines;
 }
 
 QImage PdfDocument::Render(int page, double dpi) const {

@@ -25,6 +25,15 @@ struct PdfWord {
     double bottom = 0;
 };
 
+// One printed line: the words that share a top, left to right.
+struct PdfLine {
+    double top = 0;
+    std::vector<PdfWord> words;
+    double Left() const { return words.front().left; }
+    double Right() const { return words.back().right; }
+    bool Has(const std::string& word) const;
+};
+
 class PdfDocument {
   public:
     // Raises std::runtime_error when the file is not a readable PDF.
@@ -36,6 +45,8 @@ class PdfDocument {
     std::vector<PdfWord> Words(int page) const;
     // The words of `page` whose text is `text`, in reading order.
     std::vector<PdfWord> Find(int page, const std::string& text) const;
+    // The words of `page` grouped into lines, top to bottom.
+    std::vector<PdfLine> Lines(int page) const;
     // The page at `dpi` dots per inch; at 72 one pixel is one point.
     QImage Render(int page, double dpi = 72) const;
 
