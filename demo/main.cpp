@@ -5,7 +5,7 @@
 #include <QMessageBox>
 #include <exception>
 
-#include "demo/FormShell.h"
+#include "demo/PreviewShell.h"
 #include "demo/PrinterForm.h"
 #include "host/QtHost.h"
 
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     try {
         impaginatore::host::QtHost host;
         host.SetJobName(QStringLiteral("Impaginatore"));
-        impaginatore::demo::MessageBoxShell shell;
+        impaginatore::demo::PreviewShell shell(host);
         impaginatore::demo::PrinterForm form(host, shell);
         form.show();
         return QApplication::exec();
