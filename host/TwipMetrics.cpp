@@ -14,6 +14,8 @@ namespace {
 // does not keep its memory for the rest of the job.
 constexpr size_t kKeptSums = 1 << 16;
 
+constexpr quint32 kNoGlyph = 0xFFFFFFFF;
+
 float Twips(int64_t units) {
     return static_cast<float>(static_cast<double>(units) / AdvanceTable::kUnitsPerPixel);
 }
@@ -33,6 +35,8 @@ void TwipMetrics::Refresh(const std::shared_ptr<StdFont>& font) {
     qfont_ = QFont(ToQFont(*font), device_.get());
     metrics_.emplace(qfont_, device_.get());
     advances_.emplace(qfont_, *metrics_);
+    rawFont_.reset();
+    glyphs_.clear();
     cachedFont_ = font;
     cachedRevision_ = font->Revision();
     // Sums made in another font are worth nothing now.
@@ -127,6 +131,50 @@ void TwipMetrics::EndMeasuring() noexcept {
         std::vector<int64_t>().swap(sums_);
     sums_.clear();
     simpleEnd_ = 0;
+}
+
+std::optional<QGlyphRun> TwipMetrics::GlyphRun(const std::shared_ptr<StdFont>& font,
+                                               std::u32string_view text) {
+    Refresh(font);
+    AdvanceTable& table = *advances_;
+    if (!table.Additive() || qfont_.underline() || qfont_.strikeOut())
+        return std::nullopt;
+    if (!rawFont_) {
+        rawFont_ = QRawFont::fromFont(qfont_);
+        glyphs_.assign(0x10000, kNoGlyph);
+    }
+    if (!rawFont_->isValid())
+        return std::nullopt;
+    runGlyphs_.resize(static_cast<qsizetype>(text.size()));
+    runPositions_.resize(static_cast<qsizetype>(text.size()));
+    int64_t x = 0;  // in 1/64 twip, as TextWidth adds up
+    char16_t previous = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = AdvanceTable::SimpleUnit(text[i]);
+        if (unit == 0)
+            return std::nullopt;
+        quint32& glyph = glyphs_[unit];
+        if (glyph == kNoGlyph) {
+            const QChar c(unit);
+            quint32 index = 0;
+            int count = 1;
+            glyph = rawFont_->glyphIndexesForChars(&c, 1, &index, &count) ? index : 0;
+        }
+        if (glyph == 0)
+            return std::nullopt;  // drawn from a fallback face: leave it to Qt
+        if (i % AdvanceTable::kItemLength != 0)
+            x += table.Kerning(previous, unit);
+        runGlyphs_[static_cast<qsizetype>(i)] = glyph;
+        runPositions_[static_cast<qsizetype>(i)] =
+            QPointF(static_cast<double>(x) / AdvanceTable::kUnitsPerPixel, 0);
+        x += table.Advance(unit);
+        previous = unit;
+    }
+    QGlyphRun run;
+    run.setRawFont(*rawFont_);
+    run.setGlyphIndexes(runGlyphs_);
+    run.setPositions(runPositions_);
+    return run;
 }
 
 float TwipMetrics::LineSpacing(const std::shared_ptr<StdFont>& font) {

@@ -2,6 +2,8 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -46,6 +48,14 @@ class TwipMetrics {
     // without the hint. `text` must stay valid until EndMeasuring.
     void BeginMeasuring(std::u32string_view text);
     void EndMeasuring() noexcept;
+    // The glyphs of DeviceText(text) in the font, placed where Qt's shaping places them (each
+    // after the advances and pair kerning that TextWidth adds up), relative to the start of the
+    // baseline; nothing when the cached advances do not measure this text (see AdvanceTable),
+    // when the font lacks one of its glyphs, or when the font is underlined or struck out. A
+    // printer draws such a run without shaping the line again.
+    std::optional<QGlyphRun> GlyphRun(const std::shared_ptr<StdFont>& font,
+                                      std::u32string_view text);
+
     // The font's line spacing in twips: the height of one line, whatever the text.
     float LineSpacing(const std::shared_ptr<StdFont>& font);
 
@@ -65,6 +75,12 @@ class TwipMetrics {
     QFont qfont_;
     std::optional<QFontMetricsF> metrics_;
     std::optional<AdvanceTable> advances_;  // of qfont_, made with it
+    // qfont_'s own face at its pixel size, and its glyph for each UTF-16 unit (kNoGlyph until
+    // first use). Both made on the first GlyphRun after a change of font.
+    std::optional<QRawFont> rawFont_;
+    std::vector<quint32> glyphs_;
+    QList<quint32> runGlyphs_;
+    QList<QPointF> runPositions_;
 
     // The announced text and its running sums: sums_[i] is the width of its first i characters
     // without regard to Qt's pieces; the first character that is not simple stops the sums.

@@ -11,12 +11,15 @@
 #include <random>
 #include <string>
 
+#include <QPainter>
 #include "engine/Impaginatore.h"
 #include "host/DeviceText.h"
 #include "host/FontConversion.h"
 #include "host/PdfFilePrinter.h"
 #include "host/QtHost.h"
 #include "host/TwipMetrics.h"
+#include "tests/host/HostTestSupport.h"
+#include "tests/host/PdfDocument.h"
 
 namespace impaginatore {
 namespace {
@@ -162,6 +165,55 @@ TEST(TwipMetrics, AVeryLongParagraphBreaksIntoLines) {
     // An A4 page holds some 55 lines of about 100 characters.
     EXPECT_GT(lastChar, 3000);
     EXPECT_LT(lastChar, 10000);
+}
+
+// The printer draws lines it can measure from cached advances as glyph runs placed by those
+// advances. Read back, every word sits exactly where Qt's own drawing of the text puts it.
+TEST(TwipMetrics, GlyphRunsLandWhereQtDrawsTheText) {
+    testing::ScopedPdfFolder folder;
+    std::mt19937 random(12);
+    std::vector<std::u32string> lines;
+    for (int i = 0; i < 40; ++i)
+        lines.push_back(MixedText(random, 20 + random() % 80, i % 4 == 0 ? 40 : 0));
+
+    for (const FontRow& row : kFonts) {
+        SCOPED_TRACE(row.why);
+        const auto font = FontNamed(row.name, row.points, row.italic);
+        host::PdfFilePrinter printer;
+        printer.SetFont(font);
+        QPdfWriter reference(folder.Path() + QStringLiteral("/reference.pdf"));
+        reference.setResolution(TwipMetrics::kResolution);
+        reference.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        QPainter painter(&reference);
+        TwipMetrics metrics;
+        painter.setFont(metrics.Font(font));
+        float y = 0;
+        for (const std::u32string& line : lines) {
+            printer.SetCurrentX(300);
+            printer.SetCurrentY(y);
+            printer.Print(line);
+            painter.drawText(QPointF(300, y + metrics.Metrics(font).ascent()),
+                             host::DeviceText(line));
+            y += metrics.LineSpacing(font);
+        }
+        painter.end();
+        printer.EndDoc();
+
+        const std::vector<testing::PdfWord> expected =
+            testing::PdfDocument(folder.Path() + QStringLiteral("/reference.pdf")).Words(0);
+        const std::vector<testing::PdfWord> printed =
+            testing::PdfDocument(printer.LastFile()).Words(0);
+        ASSERT_EQ(expected.size(), printed.size());
+        ASSERT_GT(expected.size(), 200U);
+        for (size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(expected[i].text);
+            EXPECT_EQ(expected[i].text, printed[i].text);
+            EXPECT_NEAR(expected[i].left, printed[i].left, 1e-3);
+            EXPECT_NEAR(expected[i].right, printed[i].right, 1e-3);
+            EXPECT_NEAR(expected[i].top, printed[i].top, 1e-3);
+        }
+    }
 }
 
 }  // namespace
