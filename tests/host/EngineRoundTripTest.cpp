@@ -25,34 +25,6 @@ namespace {
 // The margins in twips (2, 2, 3 and 2 cm at 567 twips each) and the A4 sheet of the PDF printer.
 constexpr double kLeft = 1134, kRight = 11900 - 1134, kTop = 1701, kBottom = 16840 - 1134;
 
-// One printed line: its words left to right.
-struct Line {
-    double top = 0;
-    std::vector<PdfWord> words;
-    double Left() const { return words.front().left; }
-    double Right() const { return words.back().right; }
-    bool Has(const std::string& word) const {
-        return std::any_of(words.begin(), words.end(),
-                           [&](const PdfWord& w) { return w.text == word; });
-    }
-};
-
-std::vector<Line> LinesOf(const PdfDocument& pdf, int page) {
-    std::map<long, Line> byTop;  // keyed on the top in hundredths of a point
-    for (const PdfWord& word : pdf.Words(page)) {
-        Line& line = byTop[std::lround(word.top * 100)];
-        line.top = word.top;
-        line.words.push_back(word);
-    }
-    std::vector<Line> lines;
-    for (auto& [top, line] : byTop) {
-        std::sort(line.words.begin(), line.words.end(),
-                  [](const PdfWord& a, const PdfWord& b) { return a.left < b.left; });
-        lines.push_back(std::move(line));
-    }
-    return lines;
-}
-
 // Words of a made-up Italian prose, enough for `count` words; `marker` ends the paragraph so a
 // test can find its last line.
 std::u32string Paragraph(int count, const std::u32string& marker) {
@@ -117,10 +89,10 @@ class EngineRoundTripTest : public ::testing::Test {
     void ExpectLinesWithinMargins(const PdfDocument& pdf) {
         for (int page = 0; page < pdf.Pages(); ++page) {
             SCOPED_TRACE("page " + std::to_string(page + 1));
-            const std::vector<Line> lines = LinesOf(pdf, page);
+            const std::vector<PdfLine> lines = LinesOf(pdf, page);
             ASSERT_FALSE(lines.empty());
             EXPECT_NEAR(Points(kTop), lines.front().top, kPositionTolerance);
-            for (const Line& line : lines) {
+            for (const PdfLine& line : lines) {
                 EXPECT_LE(line.top + LineHeight(), Points(kBottom) + kPositionTolerance);
                 EXPECT_GE(line.Left(), Points(kLeft) - kPositionTolerance);
                 EXPECT_LE(line.Right(), Points(kRight) + kPositionTolerance);
@@ -152,9 +124,9 @@ TEST_F(EngineRoundTripTest, EachAlignmentPlacesEveryLine) {
         ASSERT_EQ(1, pdf.Pages());
         EXPECT_EQ(QSizeF(595, 842), pdf.PageSize(0));
         ExpectLinesWithinMargins(pdf);
-        const std::vector<Line> lines = LinesOf(pdf, 0);
+        const std::vector<PdfLine> lines = LinesOf(pdf, 0);
         ASSERT_GE(lines.size(), 6u);
-        for (const Line& line : lines) {
+        for (const PdfLine& line : lines) {
             SCOPED_TRACE("line starting " + line.words.front().text + " at " +
                          std::to_string(line.top));
             const bool paragraphEnd = line.Has("FineUno.") || line.Has("FineDue.");
@@ -188,7 +160,7 @@ TEST_F(EngineRoundTripTest, LineSpacingMultipliesTheLineHeight) {
         SCOPED_TRACE("Interlinea " + std::to_string(spacing));
         engine_.Interlinea = spacing;
         const PdfDocument pdf = Print(Paragraph(60, U"Fine."));
-        const std::vector<Line> lines = LinesOf(pdf, 0);
+        const std::vector<PdfLine> lines = LinesOf(pdf, 0);
         ASSERT_GE(lines.size(), 3u);
         EXPECT_NEAR(Points(kTop), lines.front().top, kPositionTolerance);
         for (size_t i = 1; i < lines.size(); ++i)
@@ -207,7 +179,7 @@ TEST_F(EngineRoundTripTest, LongTextBreaksIntoThreePagesAndLosesNothing) {
     std::vector<std::string> printed;
     for (int page = 0; page < 3; ++page) {
         EXPECT_EQ(QSizeF(595, 842), pdf.PageSize(page));
-        for (const Line& line : LinesOf(pdf, page)) {
+        for (const PdfLine& line : LinesOf(pdf, page)) {
             for (const PdfWord& word : line.words)
                 printed.push_back(word.text);
         }
@@ -215,7 +187,7 @@ TEST_F(EngineRoundTripTest, LongTextBreaksIntoThreePagesAndLosesNothing) {
     ExpectLinesWithinMargins(pdf);
     // A page is full: the next line would not have fitted below its last one.
     for (int page = 0; page < 2; ++page) {
-        const std::vector<Line> lines = LinesOf(pdf, page);
+        const std::vector<PdfLine> lines = LinesOf(pdf, page);
         EXPECT_GT(lines.back().top + 2 * LineHeight(), Points(kBottom));
     }
     EXPECT_EQ(WordsOf(text), printed);

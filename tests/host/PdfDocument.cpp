@@ -6,6 +6,9 @@
 #include <poppler/cpp/poppler-page.h>
 
 #include <QFile>
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <stdexcept>
 
 namespace impaginatore::testing {
@@ -22,6 +25,11 @@ int PdfDocument::Pages() const {
     return document_->pages();
 }
 
+std::string PdfDocument::Title() const {
+    const poppler::byte_array utf8 = document_->info_key("Title").to_utf8();
+    return std::string(utf8.begin(), utf8.end());
+}
+
 QSizeF PdfDocument::PageSize(int page) const {
     const std::unique_ptr<poppler::page> p(document_->create_page(page));
     const poppler::rectf rect = p->page_rect();
@@ -31,11 +39,11 @@ QSizeF PdfDocument::PageSize(int page) const {
 std::vector<PdfWord> PdfDocument::Words(int page) const {
     const std::unique_ptr<poppler::page> p(document_->create_page(page));
     std::vector<PdfWord> words;
-    for (const poppler::text_box& box : p->text_list()) {
+    for (const poppler::text_box& box : p->text_list(poppler::page::text_list_include_font)) {
         const poppler::rectf b = box.bbox();
         const poppler::byte_array utf8 = box.text().to_utf8();
-        words.push_back(
-            {std::string(utf8.begin(), utf8.end()), b.left(), b.top(), b.right(), b.bottom()});
+        words.push_back({std::string(utf8.begin(), utf8.end()), b.left(), b.top(), b.right(),
+                         b.bottom(), box.get_font_name(), box.get_font_size()});
     }
     return words;
 }
@@ -62,6 +70,27 @@ QImage PdfDocument::Render(int page, double dpi) const {
                static_cast<size_t>(image.width()) * 4);
     }
     return copy;
+}
+
+bool PdfLine::Has(const std::string& word) const {
+    return std::any_of(words.begin(), words.end(),
+                       [&](const PdfWord& w) { return w.text == word; });
+}
+
+std::vector<PdfLine> LinesOf(const PdfDocument& pdf, int page) {
+    std::map<long, PdfLine> byTop;  // keyed on the top in hundredths of a point
+    for (const PdfWord& word : pdf.Words(page)) {
+        PdfLine& line = byTop[std::lround(word.top * 100)];
+        line.top = word.top;
+        line.words.push_back(word);
+    }
+    std::vector<PdfLine> lines;
+    for (auto& [top, line] : byTop) {
+        std::sort(line.words.begin(), line.words.end(),
+                  [](const PdfWord& a, const PdfWord& b) { return a.left < b.left; });
+        lines.push_back(std::move(line));
+    }
+    return lines;
 }
 
 }  // namespace impaginatore::testing

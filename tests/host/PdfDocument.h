@@ -23,6 +23,17 @@ struct PdfWord {
     double top = 0;
     double right = 0;
     double bottom = 0;
+    std::string font;     // the PDF's font name, e.g. "ABCDEF+LiberationSerif-Bold"
+    double fontSize = 0;  // in points
+};
+
+// One printed line: the words that share a top, left to right.
+struct PdfLine {
+    double top = 0;
+    std::vector<PdfWord> words;
+    double Left() const { return words.front().left; }
+    double Right() const { return words.back().right; }
+    bool Has(const std::string& word) const;
 };
 
 class PdfDocument {
@@ -32,6 +43,7 @@ class PdfDocument {
     ~PdfDocument();
 
     int Pages() const;
+    std::string Title() const;        // UTF-8
     QSizeF PageSize(int page) const;  // in points, page from 0
     std::vector<PdfWord> Words(int page) const;
     // The words of `page` whose text is `text`, in reading order.
@@ -42,5 +54,8 @@ class PdfDocument {
   private:
     std::unique_ptr<poppler::document> document_;
 };
+
+// The lines of `page`, top to bottom.
+std::vector<PdfLine> LinesOf(const PdfDocument& pdf, int page);
 
 }  // namespace impaginatore::testing
