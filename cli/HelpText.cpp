@@ -31,6 +31,12 @@ Layout (the engine's defaults when not given):
       --landscape          print across the long side of the sheet
   -t, --title TEXT         the job's name (default: the first file's name)
 
+Headers and footers, in the top and bottom margins of every page:
+      --header TEXT        %p is the page number, %P the page count, %f the file's name
+      --footer TEXT        and %% a percent sign; the margin must hold one line
+      --header-align HOW, --footer-align HOW
+                           left, right or center (default)
+
 Pictures (PNG or JPEG, at their own size):
       --picture FILE       at the top of the first page, placed by --align, text below it
       --picture-beside FILE
@@ -53,6 +59,7 @@ Examples:
   impagina -P Office_Laser --copies 2 --landscape table.txt
   ls -l | impagina --font "Liberation Mono" --size 9 -o listing.pdf
   impagina --picture-beside logo.png --margins 1,1,1,1 --unit inches letter.txt
+  impagina --top 2 --bottom 2 --unit cm --footer "%f - page %p of %P" notes.txt
   impagina --count-pages --spacing 2 --unit cm --margins 2,2,2,2 thesis.txt
 )";
 }

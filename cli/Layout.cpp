@@ -98,6 +98,10 @@ std::vector<std::u32string_view> SplitPages(std::u32string_view text) {
 
 void LayoutDriver::Print(const Job& job, const Progress& progress) {
     done_ = 0;
+    if (job.Decorated()) {
+        PrintPaged(job, progress);
+        return;
+    }
     bool firstPage = true;
     for (const InputFile& file : job.files) {
         for (std::u32string_view page : SplitPages(file.input.text)) {
@@ -133,14 +137,14 @@ size_t LayoutDriver::FitOnFirstPage(const Job& job) {
 size_t LayoutDriver::PlacePicture(const Job& job, std::u32string_view text) {
     const Picture& picture = *job.picture;
     if (!job.pictureBeside) {
-        engine_.DocumentPrintPicture(picture, true, true);  // placed by --align
+        engine_.DocumentPrintPicture(picture, false, true);  // at the top, placed by --align
         return 0;
     }
 
     // The picture at the top right of the page.
     const int32_t align = engine_.Align;
     engine_.Align = 1;
-    engine_.DocumentPrintPicture(picture, true, true);
+    engine_.DocumentPrintPicture(picture, false, true);
     engine_.Align = align;
     const float pictureBottom = printer_.CurrentY();  // twips
     if (text.empty())
@@ -191,6 +195,111 @@ void LayoutDriver::PrintBelow(std::u32string_view text, const Progress& progress
         if (progress)
             progress(done_);
     }
+}
+
+void LayoutDriver::PrintPaged(const Job& job, const Progress& progress) {
+    int page = 0;
+    for (const InputFile& file : job.files) {
+        for (std::u32string_view text : SplitPages(file.input.text)) {
+            size_t start = 0;
+            do {
+                if (page > 0)
+                    engine_.DocumentNewPage();
+                ++page;
+                PrintEdge(job, true, page, file.name);
+                bool below = false;  // the text goes on below a picture
+                if (page == 1 && job.picture) {
+                    start = PlacePicture(job, text);
+                    below = true;
+                }
+                if (start < text.size()) {
+                    int32_t lastChar = 0;
+                    const bool counted =
+                        engine_.GetNextPage(text, static_cast<int32_t>(start + 1), lastChar, below);
+                    Cut cut = CutAt(text, start, counted, lastChar);
+                    // Nothing fits on an empty page (a character wider than the line): the
+                    // engine prints the rest as best it can rather than no page ever ending.
+                    if (cut.next == start && !below)
+                        cut = {text.size(), text.size()};
+                    const bool endsParagraph =
+                        cut.end == text.size() || (cut.end > 0 && text[cut.end - 1] == U'\n');
+                    PrintPiece(text.substr(start, cut.end - start), below, endsParagraph);
+                    done_ += cut.next - start;
+                    start = cut.next;
+                }
+                PrintEdge(job, false, page, file.name);
+                if (progress)
+                    progress(done_);
+            } while (start < text.size());
+        }
+    }
+}
+
+void LayoutDriver::PrintPiece(std::u32string_view piece, bool below, bool endsParagraph) {
+    if (piece.empty())
+        return;
+    // The query measured the piece against the bottom margin; the print path's own test may
+    // differ by a rounding, and must not start a page inside the piece.
+    const float down = engine_.DownMargin;
+    engine_.DownMargin = 0;
+    size_t whole = piece.size();  // the piece's complete paragraphs
+    if (!endsParagraph) {
+        const size_t paragraphEnd = piece.rfind(kParagraphEnd);
+        whole = paragraphEnd == std::u32string_view::npos ? 0 : paragraphEnd + kParagraphEnd.size();
+    }
+    if (whole > 0)
+        engine_.DocumentPrintText(piece.substr(0, whole), below);
+    if (whole < piece.size()) {
+        // The paragraph goes on on the next page: its line here is not its last.
+        const bool keep = engine_.DoNotGiustifyLastLine;
+        engine_.DoNotGiustifyLastLine = false;
+        engine_.DocumentPrintText(piece.substr(whole), below || whole > 0);
+        engine_.DoNotGiustifyLastLine = keep;
+    }
+    engine_.DownMargin = down;
+}
+
+void LayoutDriver::PrintEdge(const Job& job, bool top, int page, const std::string& fileName) {
+    const std::u32string& pattern = top ? job.header : job.footer;
+    if (pattern.empty())
+        return;
+    std::u32string line;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char32_t next = i + 1 < pattern.size() ? pattern[i + 1] : 0;
+        if (pattern[i] != U'%' || (next != U'p' && next != U'P' && next != U'f' && next != U'%')) {
+            line += pattern[i];
+            continue;
+        }
+        ++i;
+        if (next == U'%')
+            line += U'%';
+        else if (next == U'f')
+            line += DecodeInput(fileName == "-" ? "standard input" : fileName).text;
+        else
+            line += DecodeInput(std::to_string(next == U'p' ? page : pageCount_)).text;
+    }
+
+    // The line's top in twips: centred in the margin, which must hold it.
+    printer_.SetFont(engine_.Font());
+    const float lineHeight = printer_.TextHeight(U"A");
+    const int unit = engine_.ScalaMargini;
+    const float margin = engine_.ScaleY(top ? engine_.TopMargin : engine_.DownMargin, unit, kTwips);
+    if (margin < lineHeight) {
+        throw Failure(std::string(top ? "--header: the top" : "--footer: the bottom") +
+                      " margin is lower than one line");
+    }
+    const float y = top ? (margin - lineHeight) / 2
+                        : engine_.ScaleHeight() - margin + (margin - lineHeight) / 2;
+
+    const float topMargin = engine_.TopMargin, down = engine_.DownMargin;
+    const int32_t align = engine_.Align;
+    engine_.TopMargin = engine_.ScaleY(y, kTwips, unit);
+    engine_.DownMargin = 0;
+    engine_.Align = top ? job.headerAlign : job.footerAlign;
+    engine_.DocumentPrintText(line, false);
+    engine_.TopMargin = topMargin;
+    engine_.DownMargin = down;
+    engine_.Align = align;
 }
 
 LayoutDriver::Cut LayoutDriver::CutAt(std::u32string_view text, size_t start, bool counted,

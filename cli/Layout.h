@@ -32,6 +32,11 @@ struct Job {
     std::optional<Picture> picture;  // --picture or --picture-beside
     bool pictureBeside = false;
 
+    // Lines for the top and bottom margins of every page (empty for none), with %p, %P, %f.
+    std::u32string header, footer;
+    int32_t headerAlign = 2, footerAlign = 2;
+    bool Decorated() const { return !header.empty() || !footer.empty(); }
+
     size_t Characters() const;  // of every file's text
 };
 
@@ -56,8 +61,13 @@ class LayoutDriver {
     // driver reads where the output stands on it.
     LayoutDriver(Impaginatore& engine, Surface& printer) : engine_(engine), printer_(printer) {}
 
-    // Prints the whole job into the open document.
+    // Prints the whole job into the open document. Without header or footer the engine breaks
+    // the pages; with them the job is printed page by page, each page's text cut where the
+    // page-capacity query says, between the header and the footer.
     void Print(const Job& job, const Progress& progress = {});
+
+    // The page count that %P stands for (from a run on a CountingSurface); 0 before it is known.
+    void SetPageCount(int pages) { pageCount_ = pages; }
 
     // How many characters of the first file's text fit on the first page, picture included,
     // as the engine's page-capacity query counts them. Prints into the open document: use a
@@ -69,6 +79,13 @@ class LayoutDriver {
     size_t PlacePicture(const Job& job, std::u32string_view text);
     // Prints `text` below the output so far, a few paragraphs per call.
     void PrintBelow(std::u32string_view text, const Progress& progress);
+    // Page by page, for headers and footers.
+    void PrintPaged(const Job& job, const Progress& progress);
+    // One page's piece of text, measured to fit: printed without a page break, and a
+    // paragraph that goes on next page justified to its end.
+    void PrintPiece(std::u32string_view piece, bool below, bool endsParagraph);
+    // The header (top) or footer of page `page` of `fileName`, centred in its margin.
+    void PrintEdge(const Job& job, bool top, int page, const std::string& fileName);
     // Where a piece of `text` from `start` (an index) ends when the page-capacity query,
     // counting from there, answered `counted` and `lastChar`, and where the rest begins.
     struct Cut {
@@ -80,6 +97,7 @@ class LayoutDriver {
     Impaginatore& engine_;
     Surface& printer_;
     size_t done_ = 0;  // characters of the job handed to the engine
+    int pageCount_ = 0;
 };
 
 }  // namespace impaginatore::cli

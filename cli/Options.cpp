@@ -72,6 +72,16 @@ std::string Listed(const std::vector<std::string>& names) {
     return list;
 }
 
+// A header's or footer's place: left, right or centre, as the engine's Align codes.
+Verdict ParseEdgeAlign(const std::string& text, int32_t& align) {
+    static const std::vector<std::string> names = {"left", "right", "center"};
+    const std::optional<int32_t> index = Choose(text, names);
+    if (!index)
+        return "'" + text + "' is not an alignment (" + Listed(names) + ")";
+    align = *index;
+    return std::nullopt;
+}
+
 const std::vector<OptionSpec>& Specs() {
     static const std::vector<OptionSpec> specs = {
         {"help", 'h', false, [](Options& o, auto&) { return SetAction(o, Action::Help); }},
@@ -211,6 +221,20 @@ const std::vector<OptionSpec>& Specs() {
              o.pictureBeside = v;
              return std::nullopt;
          }},
+        {"header", 0, true,
+         [](Options& o, const std::string& v) -> Verdict {
+             o.header = v;
+             return std::nullopt;
+         }},
+        {"footer", 0, true,
+         [](Options& o, const std::string& v) -> Verdict {
+             o.footer = v;
+             return std::nullopt;
+         }},
+        {"header-align", 0, true,
+         [](Options& o, const std::string& v) { return ParseEdgeAlign(v, o.headerAlign); }},
+        {"footer-align", 0, true,
+         [](Options& o, const std::string& v) { return ParseEdgeAlign(v, o.footerAlign); }},
         {"quiet", 'q', false,
          [](Options& o, auto&) -> Verdict {
              o.quiet = true;

@@ -48,6 +48,11 @@ struct Options {
     std::optional<std::string> picture;        // at the top of the first page, text below
     std::optional<std::string> pictureBeside;  // at the top right, text beside and below
 
+    // Printed in the top and bottom margins of every page; %p is the page number, %P the page
+    // count, %f the file's name, %% a percent sign.
+    std::optional<std::string> header, footer;
+    int32_t headerAlign = 2, footerAlign = 2;  // the engine's Align codes: 0, 1 or 2
+
     bool quiet = false;
 };
 

@@ -58,6 +58,10 @@ Job ReadJob(const Options& options) {
         }
         job.pictureBeside = options.pictureBeside.has_value();
     }
+    job.header = DecodeInput(options.header.value_or("")).text;
+    job.footer = DecodeInput(options.footer.value_or("")).text;
+    job.headerAlign = options.headerAlign;
+    job.footerAlign = options.footerAlign;
     return job;
 }
 
@@ -122,8 +126,9 @@ int Run(const Options& options, host::QtHost& host) {
         return 0;
     }
 
+    // The dry run gives %P, and the pages of the progress line.
     DryRun dryRun;
-    if (isatty(fileno(stderr)) && !options.quiet)
+    if (job.Decorated() || (isatty(fileno(stderr)) && !options.quiet))
         dryRun = LayOutWithoutPrinting(host, printer, options, job);
     std::optional<ProgressLine> progress;
     if (ProgressLine::Wanted(stderr, options.quiet, dryRun.pages))
@@ -133,6 +138,7 @@ int Run(const Options& options, host::QtHost& host) {
     ApplyOptions(options, engine);
     engine.DocumentStart();
     LayoutDriver driver(engine, *printer);
+    driver.SetPageCount(dryRun.pages);
     const size_t total = std::max<size_t>(job.Characters(), 1);
     size_t piece = 0;
     driver.Print(job, [&](size_t done) {

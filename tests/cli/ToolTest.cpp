@@ -250,6 +250,8 @@ TEST_F(ToolTest, FitAndCountPagesAgreeWithThePrint) {
         {"below a picture", kCmMargins + QStringList{"--picture", "picture.png"}},
         {"beside a picture", kCmMargins + QStringList{"--picture-beside", "picture.png"}},
         {"landscape", {"--landscape", "--size", "11"}},
+        {"page by page, with a footer",
+         kCmMargins + QStringList{"--footer", "%p", "--picture-beside", "picture.png"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
@@ -267,8 +269,10 @@ TEST_F(ToolTest, FitAndCountPagesAgreeWithThePrint) {
         ASSERT_FALSE(fitted.empty());
         std::vector<std::string> firstPage;
         for (const PdfLine& line : LinesOf(pdf, 0)) {
-            for (const PdfWord& word : line.words)
-                firstPage.push_back(word.text);
+            for (const PdfWord& word : line.words) {
+                if (word.text[0] == 'w')  // not the footer
+                    firstPage.push_back(word.text);
+            }
         }
         std::sort(firstPage.begin(), firstPage.end());  // beside and below: compare as sets
         std::vector<std::string> expected = fitted;
@@ -304,6 +308,56 @@ TEST_F(ToolTest, TextBesideAPictureThenBelowItPrintsEveryWordOnce) {
     }
     EXPECT_GE(beside, 270 / 15);  // lines of about 11.5 points reach down the picture
     EXPECT_GT(below, 10);
+}
+
+// Headers and footers: the job is printed page by page, each page's text cut where the
+// page-capacity query says, the header and footer centred in their margins.
+TEST_F(ToolTest, HeadersAndFootersFrameEveryPageAndLoseNoWord) {
+    const std::string text = NumberedWords(1800, 70);
+    Write("long.txt", QByteArray::fromStdString(text));
+    const QStringList arguments =
+        kCmMargins + QStringList{"--align",        "justify", "--header", "%f (%%)",
+                                 "--header-align", "left",    "--footer", "page %p of %P",
+                                 "--footer-align", "right",   "long.txt"};
+    const ToolResult count = Run(arguments + QStringList{"--count-pages"});
+    ASSERT_EQ(0, count.status) << count.err;
+    const PdfDocument pdf = Print(arguments);
+    ASSERT_GE(pdf.Pages(), 3);
+    EXPECT_EQ(std::to_string(pdf.Pages()) + "\n", count.out);
+
+    const double bodyBottom = kPageHeight - kLeft;  // the bottom margin is 2 cm too
+    std::vector<std::string> body;
+    for (int page = 0; page < pdf.Pages(); ++page) {
+        SCOPED_TRACE(page);
+        const std::vector<PdfLine> lines = LinesOf(pdf, page);
+        ASSERT_GE(lines.size(), 3u);
+        const PdfLine& header = lines.front();
+        const PdfLine& footer = lines.back();
+        ASSERT_EQ(2u, header.words.size());
+        EXPECT_EQ("long.txt", header.words[0].text);
+        EXPECT_EQ("(%)", header.words[1].text);
+        EXPECT_NEAR(kLeft, header.Left(), kPositionTolerance);
+        EXPECT_LT(header.words[0].bottom, kTop);
+        ASSERT_EQ(4u, footer.words.size());
+        EXPECT_EQ("page", footer.words[0].text);
+        EXPECT_EQ(std::to_string(page + 1), footer.words[1].text);
+        EXPECT_EQ(std::to_string(pdf.Pages()), footer.words[3].text);
+        EXPECT_NEAR(kRight, footer.Right(), kPositionTolerance);
+        EXPECT_GT(footer.top, bodyBottom);
+        for (size_t i = 1; i + 1 < lines.size(); ++i) {
+            EXPECT_GE(lines[i].top, kTop - kPositionTolerance);
+            EXPECT_LE(lines[i].words.front().bottom, bodyBottom + 1);
+            for (const PdfWord& word : lines[i].words)
+                body.push_back(word.text);
+        }
+        // A paragraph that goes on on the next page is justified to the page's last line.
+        const PdfLine& last = lines[lines.size() - 2];
+        const int lastWord = std::stoi(last.words.back().text.substr(1));
+        if (page + 1 < pdf.Pages() && lastWord % 70 != 0) {
+            EXPECT_GT(last.Right(), kRight - kSpace);
+        }
+    }
+    EXPECT_EQ(Split(text), body);
 }
 
 TEST_F(ToolTest, APictureAboveTheTextIsPlacedByTheAlignment) {
@@ -400,9 +454,9 @@ TEST_F(ToolTest, EveryErrorIsOneLineWithItsStatusAndLeavesNoFile) {
          2,
          "impagina: --unit: 'furlongs' is not a unit (twips|points|characters|inches|mm|cm)\n"},
         {"unknown option",
-         {"--header", "x", "text.txt"},
+         {"--heading", "x", "text.txt"},
          2,
-         "impagina: unknown option --header (see --help)\n"},
+         "impagina: unknown option --heading (see --help)\n"},
         {"margins that overflow their unit",
          {"--left", "4000000", "--unit", "cm", "text.txt"},
          1,
@@ -426,6 +480,18 @@ TEST_F(ToolTest, EveryErrorIsOneLineWithItsStatusAndLeavesNoFile) {
          1,
          "impagina: --picture-beside 'picture.txt': ..."},
         {"preview", {"--preview", "text.txt"}, 2, "impagina: --preview: not available yet\n"},
+        {"a header without room",
+         {"--header", "%p", "text.txt"},
+         1,
+         "impagina: --header: the top margin is lower than one line\n"},
+        {"a footer without room",
+         {"--top", "1", "--footer", "%p", "--unit", "cm", "text.txt"},
+         1,
+         "impagina: --footer: the bottom margin is lower than one line\n"},
+        {"justify is no header alignment",
+         {"--header-align", "justify", "text.txt"},
+         2,
+         "impagina: --header-align: 'justify' is not an alignment (left|right|center)\n"},
     };
     const std::vector<Row> outputRows = {
         {"unknown printer",
