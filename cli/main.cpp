@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <csignal>
+
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -31,6 +33,27 @@ namespace {
 
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
+
+// Set by SIGINT, SIGTERM and SIGHUP once the layout has begun. The layout stops at its next
+// piece and unwinds: the job is not sent, and the partial PDF file is removed.
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void OnInterrupt(int) {
+    interrupted = 1;
+}
+
+void CatchInterrupts() {
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
+void StopIfInterrupted() {
+    if (interrupted)
+        throw Failure("interrupted; nothing was printed");
+}
 
 int Complain(const std::string& message, int status) {
     std::cerr << "impagina: " << message << '\n';
@@ -105,6 +128,7 @@ int Run(const Options& options, host::QtHost& host) {
     host.SetJobName(JobName(options));
 
     // Everything is measured, and the margins checked, before anything is printed.
+    CatchInterrupts();
     {
         CountingHost counting(host, printer);
         Impaginatore engine(counting);
@@ -142,6 +166,7 @@ int Run(const Options& options, host::QtHost& host) {
     const size_t total = std::max<size_t>(job.Characters(), 1);
     size_t piece = 0;
     driver.Print(job, [&](size_t done) {
+        StopIfInterrupted();
         if (progress && piece < dryRun.pageAfter.size())
             progress->Show(dryRun.pageAfter[piece].second, static_cast<int>(done * 100 / total));
         ++piece;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
 #include <string>
@@ -532,6 +533,41 @@ TEST_F(ToolTest, EveryErrorIsOneLineWithItsStatusAndLeavesNoFile) {
         check(row, row.arguments + QStringList{"-o", "out.pdf"});
     for (const Row& row : outputRows)
         check(row, row.arguments);
+}
+
+// On a terminal (script(1) gives the tool one) a long job shows its progress on standard error,
+// --quiet silences it, and Ctrl-C stops the job without leaving a file.
+TEST_F(ToolTest, ProgressOnATerminalAndCtrlCLeavesNothing) {
+    Write("long.txt", QByteArray::fromStdString(NumberedWords(40000, 80)));
+    auto start = [&](QProcess& process, const QString& options) {
+        process.setWorkingDirectory(dir_.path());
+        process.start(
+            "script",
+            {"-qec", QStringLiteral(IMPAGINATORE_TOOL) + " " + options + " long.txt -o out.pdf",
+             "/dev/null"});
+        return process.waitForStarted(10000);
+    };
+    {
+        QProcess process;
+        ASSERT_TRUE(start(process, "--quiet"));
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(0, process.exitCode());
+        EXPECT_EQ("", process.readAll().toStdString()) << "quiet";
+        ASSERT_TRUE(QFile::remove(Path("out.pdf")));
+    }
+    QProcess process;
+    ASSERT_TRUE(start(process, ""));
+    QByteArray output;
+    while (!output.contains("impagina: page ") && process.waitForReadyRead(30000))
+        output += process.readAll();
+    ASSERT_TRUE(output.contains("impagina: page 1 of ")) << output.toStdString();
+    process.write("\x03");  // Ctrl-C on the terminal: SIGINT to the tool
+    ASSERT_TRUE(process.waitForFinished(60000));
+    output += process.readAll();
+    EXPECT_EQ(1, process.exitCode()) << output.toStdString();
+    EXPECT_TRUE(output.contains("impagina: interrupted; nothing was printed"))
+        << output.toStdString();
+    EXPECT_EQ(QStringList{"long.txt"}, QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden));
 }
 
 TEST_F(ToolTest, HelpVersionAndPrinters) {
