@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cli/Layout.h"
+#include "cli/Failure.h"
 
 namespace impaginatore::cli {
 

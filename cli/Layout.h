@@ -11,16 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/Failure.h"
 #include "cli/InputText.h"
 #include "cli/Options.h"
 #include "engine/Impaginatore.h"
 
 namespace impaginatore::cli {
-
-// Something that stops the tool: exit status 1, one line naming the file, option or printer.
-struct Failure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 struct InputFile {
     std::string name;  // as given on the command line; "-" for standard input

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <ostream>
 
-#include "cli/Layout.h"
+#include "cli/Failure.h"
 
 namespace impaginatore::cli {
 
