@@ -361,6 +361,36 @@ TEST_F(ToolTest, HeadersAndFootersFrameEveryPageAndLoseNoWord) {
     EXPECT_EQ(Split(text), body);
 }
 
+// Beside a picture a word longer than the room is split where the query says: the character
+// that did not fit begins the text below, so nothing crosses into the picture and nothing is
+// printed twice or lost.
+TEST_F(ToolTest, AWordSplitBesideAPictureContinuesBelowIt) {
+    std::string token;
+    for (int i = 0; i < 400; ++i)
+        token += static_cast<char>('a' + i % 26);
+    const std::string text = "short words first\n" + token + " end\n";
+    Write("text.txt", QByteArray::fromStdString(text));
+    WritePicture("picture.png", 480, 48);  // 5 x 0.5 inches: room for two lines beside it
+    const PdfDocument pdf =
+        Print(kCmMargins + QStringList{"--picture-beside", "picture.png", "text.txt"});
+    std::string printed;
+    for (const std::string& word : WordsOf(pdf))
+        printed += word;
+    std::string expected;
+    for (const std::string& word : Split(text))
+        expected += word;
+    EXPECT_EQ(expected, printed);
+    const double pictureLeft = kRight - 360, pictureBottom = kTop + 36;
+    const std::vector<PdfLine> lines = LinesOf(pdf, 0);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].top < pictureBottom) {
+            EXPECT_LT(lines[i].Right(), pictureLeft) << lines[i].words.front().text;
+        } else if (i + 1 < lines.size()) {  // the split word goes on at full width below
+            EXPECT_GT(lines[i].Right(), pictureLeft) << lines[i].words.front().text;
+        }
+    }
+}
+
 TEST_F(ToolTest, APictureAboveTheTextIsPlacedByTheAlignment) {
     Write("text.txt", "one two three\n");
     WritePicture("picture.png", 96, 48);  // 1 x 0.5 inches
