@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "surface/Host.h"
 #include "surface/Surface.h"
 
 namespace impaginatore::cli {
@@ -74,24 +73,6 @@ class CountingSurface : public Surface {
     int32_t foreColor_ = 0;
     int16_t copies_ = 1;
     int pages_ = 1;
-};
-
-// A host whose only printer is one counting surface; fonts come from the real host.
-class CountingHost : public Host {
-  public:
-    CountingHost(Host& real, std::shared_ptr<Surface> printer)
-        : real_(real), counting_(std::make_shared<CountingSurface>(std::move(printer))) {}
-
-    const std::shared_ptr<CountingSurface>& Counter() const { return counting_; }
-
-    std::shared_ptr<Surface> Printer() override { return counting_; }
-    void SetPrinter(std::shared_ptr<Surface>) override {}
-    std::vector<std::shared_ptr<Surface>> Printers() override { return {counting_}; }
-    std::shared_ptr<StdFont> NewStdFont() override { return real_.NewStdFont(); }
-
-  private:
-    Host& real_;
-    std::shared_ptr<CountingSurface> counting_;
 };
 
 }  // namespace impaginatore::cli

@@ -13,7 +13,7 @@ Output:
   -P, --printer NAME       print on the printer NAME (see --list-printers)
   -o, --output FILE.pdf    write a PDF file, exactly FILE.pdf (replaced only when complete)
       --list-printers      list the printers, the default one marked, and stop
-      --preview            show the preview window (not available yet)
+      --preview            show the pages in a window instead of printing them
 
 Layout (the engine's defaults when not given):
       --margins L,R,T,B    the four margins, in --unit (default 0,0,0,0)

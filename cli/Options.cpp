@@ -106,7 +106,10 @@ const std::vector<OptionSpec>& Specs() {
              return std::nullopt;
          }},
         {"preview", 0, false,
-         [](Options&, auto&) -> Verdict { return std::string("not available yet"); }},
+         [](Options& o, auto&) -> Verdict {
+             o.preview = true;
+             return std::nullopt;
+         }},
         {"margins", 0, true,
          [](Options& o, const std::string& v) -> Verdict {
              std::vector<std::string> parts(1);
@@ -268,6 +271,8 @@ std::string Spelling(const OptionSpec& spec) {
 std::optional<UsageError> CheckTogether(const Options& options) {
     if (options.printer && options.output)
         return UsageError{"--printer and --output cannot be used together"};
+    if (options.preview && options.output)
+        return UsageError{"--preview and --output cannot be used together"};
     if (options.picture && options.pictureBeside)
         return UsageError{"--picture and --picture-beside cannot be used together"};
     return std::nullopt;

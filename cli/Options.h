@@ -28,6 +28,7 @@ struct Options {
     // Output: at most one of these; none is the current printer.
     std::optional<std::string> printer;  // -P/--printer
     std::optional<std::string> output;   // -o/--output, a PDF file
+    bool preview = false;                // --preview: on screen instead of the printer
 
     // Layout, one per engine setting. Margins are in `unit`.
     std::optional<float> left, right, top, bottom;

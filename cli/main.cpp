@@ -5,8 +5,9 @@
 
 #include <csignal>
 
+#include <QApplication>
+#include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QtGlobal>
 #include <algorithm>
@@ -21,8 +22,10 @@
 #include "cli/HelpText.h"
 #include "cli/InputFiles.h"
 #include "cli/Layout.h"
+#include "cli/OneSurfaceHost.h"
 #include "cli/Options.h"
 #include "cli/Output.h"
+#include "cli/Preview.h"
 #include "cli/Progress.h"
 #include "engine/Impaginatore.h"
 #include "host/PictureFile.h"
@@ -105,17 +108,50 @@ struct DryRun {
 
 DryRun LayOutWithoutPrinting(host::QtHost& host, const std::shared_ptr<Surface>& printer,
                              const Options& options, const Job& job) {
-    CountingHost counting(host, printer);
+    OneSurfaceHost counting(host, std::make_shared<CountingSurface>(printer));
     Impaginatore engine(counting);
     ApplyOptions(options, engine);
     DryRun run;
     engine.DocumentStart();
-    LayoutDriver driver(engine, *counting.Counter());
-    driver.Print(
-        job, [&](size_t done) { run.pageAfter.emplace_back(done, counting.Counter()->Pages()); });
+    LayoutDriver driver(engine, *counting.Only());
+    driver.Print(job, [&](size_t done) {
+        StopIfInterrupted();
+        run.pageAfter.emplace_back(done, counting.Only()->Pages());
+    });
     engine.DocumentEnd();
-    run.pages = counting.Counter()->Pages();
+    run.pages = counting.Only()->Pages();
     return run;
+}
+
+// Lays the job out on picture boxes and shows them until the window is closed. With
+// IMPAGINATORE_PREVIEW_SNAPSHOT naming a folder, the pages are saved there as page-N.png
+// instead (for tests, which have no one to close the window).
+int ShowPreview(host::QtHost& host, const std::shared_ptr<Surface>& printer, const Options& options,
+                const Job& job) {
+    const int pageCount = LayOutWithoutPrinting(host, printer, options, job).pages;
+    OneSurfaceHost previewHost(host, std::make_shared<PreviewPrinter>(printer));
+    Impaginatore engine(previewHost);
+    ApplyOptions(options, engine);
+    engine.DocumentStart();
+    LayoutDriver driver(engine, *previewHost.Only());
+    driver.SetPageCount(pageCount);
+    driver.Print(job, [](size_t) { StopIfInterrupted(); });
+    engine.DocumentEnd();
+
+    const auto& pages = previewHost.Only()->Pages();
+    const QString snapshots = qEnvironmentVariable("IMPAGINATORE_PREVIEW_SNAPSHOT");
+    if (!snapshots.isEmpty()) {
+        for (size_t i = 0; i < pages.size(); ++i) {
+            const QString file = QDir(snapshots).filePath(QStringLiteral("page-%1.png").arg(i + 1));
+            if (!pages[i]->Backing().save(file))
+                throw Failure("--preview: cannot save " + file.toStdString());
+        }
+        return 0;
+    }
+    PreviewPagesWindow window(
+        pages, QStringLiteral("impagina: %1 (%2 pages)").arg(JobName(options)).arg(pages.size()));
+    window.show();
+    return QApplication::exec();
 }
 
 int Run(const Options& options, host::QtHost& host) {
@@ -130,13 +166,13 @@ int Run(const Options& options, host::QtHost& host) {
     // Everything is measured, and the margins checked, before anything is printed.
     CatchInterrupts();
     {
-        CountingHost counting(host, printer);
+        OneSurfaceHost counting(host, std::make_shared<CountingSurface>(printer));
         Impaginatore engine(counting);
         ApplyOptions(options, engine);
         CheckRoom(engine);
         if (options.action == Action::Fit) {
             engine.DocumentStart();
-            const size_t fit = LayoutDriver(engine, *counting.Counter()).FitOnFirstPage(job);
+            const size_t fit = LayoutDriver(engine, *counting.Only()).FitOnFirstPage(job);
             engine.DocumentEnd();
             size_t total = 0;
             for (const InputFile& file : job.files)
@@ -149,6 +185,8 @@ int Run(const Options& options, host::QtHost& host) {
         std::cout << LayOutWithoutPrinting(host, printer, options, job).pages << '\n';
         return 0;
     }
+    if (options.preview)
+        return ShowPreview(host, printer, options, job);
 
     // The dry run gives %P, and the pages of the progress line.
     DryRun dryRun;
@@ -196,17 +234,25 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // A command-line tool needs no display; fonts and printers work without one.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A command-line tool needs no display; fonts and printers work without one. The preview
+    // does, on Qt's platform of choice.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        if (!options.preview) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        } else if (qEnvironmentVariableIsEmpty("DISPLAY") &&
+                   qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+            return Complain("--preview: there is no display to show it on (DISPLAY is not set)",
+                            kFailed);
+        }
+    }
     QTemporaryDir runtimeDir;  // created 0700, removed at exit
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeDir.isValid())
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir.path()));
     qInstallMessageHandler(QuietQtMessages);
     // Qt sees only the program's name: the arguments were the tool's, files included.
     int qtArgc = 1;
-    QGuiApplication application(qtArgc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("impagina"));
+    QApplication application(qtArgc, argv);  // widgets, for the preview
+    QApplication::setApplicationName(QStringLiteral("impagina"));
 
     try {
         impaginatore::host::QtHost host;

@@ -1,8 +1,8 @@
 # What `cmake --install` puts under the prefix: the surface contract, engine and Qt host libraries
 # with their public headers (under include/impaginatore, included as "engine/Impaginatore.h"),
 # a CMake package (find_package(Impaginatore) gives Impaginatore::engine and
-# Impaginatore::host), a pkg-config file for the engine, the tool impagina with its manual page,
-# and the demonstration window when it is built.
+# Impaginatore::host), a pkg-config file for the engine, and the tool impagina with its manual
+# page. The demonstration window installs itself (demo/), with its sample text.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -61,8 +61,3 @@ if(TARGET impagina)
     install(FILES ${PROJECT_SOURCE_DIR}/cli/impagina.1
             DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
-foreach(impaginatore_demo impaginatore-demo impaginatore_demo)
-    if(TARGET ${impaginatore_demo})
-        install(TARGETS ${impaginatore_demo} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    endif()
-endforeach()

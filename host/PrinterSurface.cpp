@@ -1,7 +1,5 @@
 #include "host/PrinterSurface.h"
 
-#include <QBuffer>
-#include <QColor>
 #include <QPainter>
 #include <QPdfWriter>
 #include <utility>
@@ -13,15 +11,6 @@
 namespace impaginatore::host {
 
 namespace {
-constexpr double kTwipsPerHimetric = 1440.0 / 2540.0;
-
-QColor DecodeColour(int32_t colour) {
-    // The host's encoding: red in the low byte, then green, then blue.
-    const auto value = static_cast<uint32_t>(colour);
-    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-                  static_cast<int>((value >> 16) & 0xFF));
-}
-
 void SetUpPdfDevice(QPdfWriter& device, const QPageLayout& layout) {
     device.setResolution(PrinterSurface::kResolution);
     device.setPageLayout(layout);
@@ -41,11 +30,7 @@ PrinterSurface::PrinterSurface(std::string deviceName, const QPageLayout& portra
     : deviceName_(std::move(deviceName)),
       portrait_(portrait),
       jobName_(QStringLiteral("Impaginatore")),
-      font_(NewDefaultStdFont()),
-      measureBuffer_(std::make_unique<QBuffer>()),
-      measureDevice_(std::make_unique<QPdfWriter>(measureBuffer_.get())) {
-    SetUpPdfDevice(*measureDevice_, OrientedLayout());
-}
+      font_(NewDefaultStdFont()) {}
 
 PrinterSurface::~PrinterSurface() = default;
 
@@ -72,31 +57,18 @@ float PrinterSurface::ScaleHeight() const {
     return static_cast<float>(OrientedLayout().paintRectPixels(kResolution).height());
 }
 
-const QFontMetricsF& PrinterSurface::Metrics() {
-    if (!metrics_ || cachedFont_ != font_.get() || cachedRevision_ != font_->Revision()) {
-        qfont_ = QFont(ToQFont(*font_), measureDevice_.get());
-        metrics_.emplace(qfont_, measureDevice_.get());
-        cachedFont_ = font_.get();
-        cachedRevision_ = font_->Revision();
-    }
-    return *metrics_;
-}
-
 float PrinterSurface::TextWidth(std::u32string_view text) {
-    return static_cast<float>(Metrics().horizontalAdvance(DeviceText(text)));
+    return metrics_.TextWidth(font_, text);
 }
 
 float PrinterSurface::TextHeight(std::u32string_view) {
-    return static_cast<float>(Metrics().lineSpacing());
+    return metrics_.LineSpacing(font_);
 }
 
 void PrinterSurface::SetFont(std::shared_ptr<StdFont> font) {
     if (!font) {
         throw HostError(ErrorCode::InvalidArgument, "a printer needs a font object, not nothing");
     }
-    // A new object drops the cache even if it reuses the old one's address and revision.
-    if (font != font_)
-        metrics_.reset();
     font_ = std::move(font);
 }
 
@@ -111,7 +83,6 @@ void PrinterSurface::SetOrientation(int16_t orientation) {
                             std::to_string(orientation));
     }
     orientation_ = orientation;
-    SetUpPdfDevice(*measureDevice_, OrientedLayout());
     if (job_) {
         // The PDF device takes a new layout from its next page on.
         job_->writer->setPageLayout(OrientedLayout());
@@ -159,10 +130,11 @@ void PrinterSurface::Output(Draw&& draw) {
 
 void PrinterSurface::Print(std::u32string_view text) {
     const QString deviceText = DeviceText(text);
-    const QFontMetricsF& metrics = Metrics();
+    const QFontMetricsF& metrics = metrics_.Metrics(font_);
+    const QFont& font = metrics_.Font(font_);
     Output([&] {
         QPainter& painter = job_->painter;
-        painter.setFont(qfont_);
+        painter.setFont(font);
         painter.setPen(DecodeColour(foreColor_));
         // drawText places the baseline: the text's top is one ascent above it.
         painter.drawText(QPointF(currentX_, currentY_ + metrics.ascent()), deviceText);
@@ -174,10 +146,7 @@ void PrinterSurface::Print(std::u32string_view text) {
 const QImage& PrinterSurface::ImageOf(const Picture& picture) {
     const std::shared_ptr<const PixelImage>& pixels = picture.Pixels();
     if (pixels != cachedPixels_) {
-        cachedImage_ =
-            QImage(reinterpret_cast<const uchar*>(pixels->argb.data()), pixels->widthPixels,
-                   pixels->heightPixels, static_cast<qsizetype>(pixels->widthPixels) * 4,
-                   QImage::Format_ARGB32);
+        cachedImage_ = ImageOfPicture(picture);
         cachedPixels_ = pixels;
     }
     return cachedImage_;
@@ -187,13 +156,8 @@ void PrinterSurface::PaintPicture(const Picture& picture, float x, float y) {
     // Width and Height raise the host's error for an empty picture, before any job starts.
     const double width = picture.Width() * kTwipsPerHimetric;
     const double height = picture.Height() * kTwipsPerHimetric;
-    const PixelImage& pixels = *picture.Pixels();
-    if (pixels.widthPixels <= 0 || pixels.heightPixels <= 0 ||
-        pixels.argb.size() !=
-            static_cast<size_t>(pixels.widthPixels) * static_cast<size_t>(pixels.heightPixels)) {
-        throw HostError(ErrorCode::InvalidArgument, "the picture's pixels do not match its size");
-    }
-    Output([&] { job_->painter.drawImage(QRectF(x, y, width, height), ImageOf(picture)); });
+    const QImage& image = ImageOf(picture);  // raises for pixels that do not match, before a job
+    Output([&] { job_->painter.drawImage(QRectF(x, y, width, height), image); });
 }
 
 void PrinterSurface::NewPage() {

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QDateTime>
-#include <QFont>
-#include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
 #include <QString>
@@ -11,10 +9,10 @@
 #include <optional>
 #include <string>
 
+#include "host/SurfacePainting.h"
+#include "host/TwipMetrics.h"
 #include "surface/Surface.h"
 
-class QBuffer;
-class QPainter;
 class QPdfWriter;
 
 namespace impaginatore::host {
@@ -40,7 +38,7 @@ struct JobTicket {
 // system printer.
 class PrinterSurface : public Surface {
   public:
-    static constexpr int kResolution = 1440;  // dots per inch: one device pixel is one twip
+    static constexpr int kResolution = TwipMetrics::kResolution;
 
     ~PrinterSurface() override;
     PrinterSurface(const PrinterSurface&) = delete;
@@ -114,9 +112,6 @@ class PrinterSurface : public Surface {
     // Starts the job if needed and draws on it; a fault is remembered for EndDoc and rethrown.
     template <typename Draw>
     void Output(Draw&& draw);
-    // The Qt font and its metrics on the printer for the current StdFont, rebuilt when the
-    // caller has changed the font object since the last use.
-    const QFontMetricsF& Metrics();
     const QImage& ImageOf(const Picture& picture);
 
     std::string deviceName_;
@@ -130,13 +125,8 @@ class PrinterSurface : public Surface {
     int16_t copies_ = 1;
 
     // Measurement happens on a PDF device of the job's resolution, job or not, so that a text
-    // measures the same before the job starts as on its pages.
-    std::unique_ptr<QBuffer> measureBuffer_;
-    std::unique_ptr<QPdfWriter> measureDevice_;
-    const StdFont* cachedFont_ = nullptr;
-    uint64_t cachedRevision_ = 0;
-    QFont qfont_;
-    std::optional<QFontMetricsF> metrics_;
+    // measures the same before the job starts as on its pages (and as on a preview).
+    TwipMetrics metrics_;
 
     // The last picture drawn, kept so that one picture drawn many times is wrapped (and
     // embedded in the PDF) once. The QImage reads the pixels in place.

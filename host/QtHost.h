@@ -6,13 +6,14 @@
 
 #include "host/CupsPrinter.h"
 #include "host/PdfFilePrinter.h"
+#include "host/QtPrintDialog.h"
 #include "surface/Host.h"
 
 namespace impaginatore::host {
 
 // The host on Qt: the printer collection (every CUPS queue, in CUPS order, then the built-in PDF
-// printer), the current printer and the default font. A QGuiApplication must exist for as long
-// as the host does.
+// printer), the current printer, the default font and the Print dialog. A QGuiApplication must
+// exist for as long as the host does; the Print dialog needs a QApplication.
 class QtHost : public Host {
   public:
     // The current printer is CUPS's default queue when there is one, else the PDF printer.
@@ -25,6 +26,9 @@ class QtHost : public Host {
     std::vector<std::shared_ptr<Surface>> Printers() override;
     // Liberation Sans, 10 points.
     std::shared_ptr<StdFont> NewStdFont() override;
+    // Qt's Print dialog over this host's printers.
+    PrintDialogPlatform* PrintDialog() override { return &dialog_; }
+    QtPrintDialog& QtDialog() { return dialog_; }
 
     const std::shared_ptr<PdfFilePrinter>& PdfPrinter() const { return pdf_; }
     // The name given to every printer's jobs; the application's name when it has one.
@@ -37,6 +41,7 @@ class QtHost : public Host {
     std::shared_ptr<PdfFilePrinter> pdf_;
     std::vector<std::shared_ptr<CupsPrinter>> queues_;
     std::shared_ptr<Surface> current_;
+    QtPrintDialog dialog_{*this};
 };
 
 }  // namespace impaginatore::host

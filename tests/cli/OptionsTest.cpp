@@ -89,6 +89,9 @@ TEST(OptionsTest, EachOptionReachesItsSetting) {
          {"--count-pages"},
          [](const Options& o) { return o.action == Action::CountPages; }},
         {"fit", {"--fit"}, [](const Options& o) { return o.action == Action::Fit; }},
+        {"preview",
+         {"--preview"},
+         [](const Options& o) { return o.preview && o.action == Action::Print; }},
         {"pictures",
          {"--picture-beside", "logo.png"},
          [](const Options& o) { return *o.pictureBeside == "logo.png" && !o.picture; }},
@@ -153,7 +156,9 @@ TEST(OptionsTest, WrongCommandLinesNameTheOption) {
          {"--picture", "a.png", "--picture-beside", "b.png"},
          "--picture and --picture-beside cannot be used together"},
         {"empty printer name", {"--printer="}, "--printer: a printer needs a name"},
-        {"preview", {"--preview"}, "--preview: not available yet"},
+        {"preview and output",
+         {"--preview", "-o", "a.pdf"},
+         "--preview and --output cannot be used together"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);

@@ -5,12 +5,20 @@
 
 namespace impaginatore::testing {
 
-ToolResult RunImpagina(const QStringList& arguments, const QString& folder,
-                       const QByteArray& input) {
+ToolResult RunImpagina(const QStringList& arguments, const QString& folder, const QByteArray& input,
+                       const QStringList& environment) {
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("IMPAGINATORE_PDF_DIR"), folder);
-    process.setProcessEnvironment(environment);
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    variables.insert(QStringLiteral("IMPAGINATORE_PDF_DIR"), folder);
+    for (const QString& setting : environment) {
+        const QString name = setting.section(u'=', 0, 0);
+        const QString value = setting.section(u'=', 1);
+        if (value.isEmpty())
+            variables.remove(name);
+        else
+            variables.insert(name, value);
+    }
+    process.setProcessEnvironment(variables);
     process.setWorkingDirectory(folder);
     process.start(QStringLiteral(IMPAGINATORE_TOOL), arguments);
     ToolResult result;

@@ -16,8 +16,9 @@ struct ToolResult {
 };
 
 // Runs impagina with `arguments` in `folder`, `input` on its standard input. The environment is
-// the test's (CUPS_SERVER included) with IMPAGINATORE_PDF_DIR aimed at `folder`.
+// the test's (CUPS_SERVER included) with IMPAGINATORE_PDF_DIR aimed at `folder`, and then each
+// "NAME=value" of `environment` (an empty value unsets NAME).
 ToolResult RunImpagina(const QStringList& arguments, const QString& folder,
-                       const QByteArray& input = {});
+                       const QByteArray& input = {}, const QStringList& environment = {});
 
 }  // namespace impaginatore::testing

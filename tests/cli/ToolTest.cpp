@@ -45,7 +45,7 @@ std::string NumberedWords(int count, int perParagraph) {
 std::vector<std::string> WordsOf(const PdfDocument& pdf) {
     std::vector<std::string> words;
     for (int page = 0; page < pdf.Pages(); ++page) {
-        for (const PdfLine& line : LinesOf(pdf, page)) {
+        for (const PdfLine& line : pdf.Lines(page)) {
             for (const PdfWord& word : line.words)
                 words.push_back(word.text);
         }
@@ -120,7 +120,7 @@ TEST_F(ToolTest, EachLayoutOptionReachesThePage) {
     const std::vector<Row> rows = {
         {"margins in centimetres", kCmMargins,
          [](const PdfDocument& pdf) {
-             const auto lines = LinesOf(pdf, 0);
+             const auto lines = pdf.Lines(0);
              EXPECT_NEAR(kTop, lines.front().top, kPositionTolerance);
              for (const PdfLine& line : lines) {
                  EXPECT_NEAR(kLeft, line.Left(), kPositionTolerance);
@@ -130,29 +130,29 @@ TEST_F(ToolTest, EachLayoutOptionReachesThePage) {
         {"one margin in inches, one in millimetres",
          {"--unit", "inches", "--left", "1", "--top", "0.5"},
          [](const PdfDocument& pdf) {
-             EXPECT_NEAR(72, LinesOf(pdf, 0).front().Left(), kPositionTolerance);
-             EXPECT_NEAR(36, LinesOf(pdf, 0).front().top, kPositionTolerance);
+             EXPECT_NEAR(72, pdf.Lines(0).front().Left(), kPositionTolerance);
+             EXPECT_NEAR(36, pdf.Lines(0).front().top, kPositionTolerance);
          }},
         {"no margins: the engine's default",
          {},
          [](const PdfDocument& pdf) {
-             EXPECT_NEAR(0, LinesOf(pdf, 0).front().Left(), kPositionTolerance);
-             EXPECT_NEAR(0, LinesOf(pdf, 0).front().top, kPositionTolerance);
+             EXPECT_NEAR(0, pdf.Lines(0).front().Left(), kPositionTolerance);
+             EXPECT_NEAR(0, pdf.Lines(0).front().top, kPositionTolerance);
          }},
         {"right alignment", kCmMargins + QStringList{"--align", "right"},
          [](const PdfDocument& pdf) {
-             for (const PdfLine& line : LinesOf(pdf, 0))
+             for (const PdfLine& line : pdf.Lines(0))
                  EXPECT_NEAR(kRight, line.Right(), kPositionTolerance);
          }},
         {"centred lines", kCmMargins + QStringList{"--align", "center"},
          [](const PdfDocument& pdf) {
-             for (const PdfLine& line : LinesOf(pdf, 0))
+             for (const PdfLine& line : pdf.Lines(0))
                  EXPECT_NEAR((kLeft + kRight) / 2, (line.Left() + line.Right()) / 2, 0.1);
          }},
         {"justified: every line but a paragraph's last reaches both margins",
          kCmMargins + QStringList{"--align", "justify"},
          [](const PdfDocument& pdf) {
-             for (const PdfLine& line : LinesOf(pdf, 0)) {
+             for (const PdfLine& line : pdf.Lines(0)) {
                  EXPECT_NEAR(kLeft, line.Left(), kPositionTolerance);
                  EXPECT_LE(line.Right(), kRight + kPositionTolerance);
                  if (line.Has("w0060") || line.Has("w0120")) {
@@ -169,7 +169,7 @@ TEST_F(ToolTest, EachLayoutOptionReachesThePage) {
         {"justified with the last line too",
          kCmMargins + QStringList{"--align", "justify", "--justify-last-line"},
          [](const PdfDocument& pdf) {
-             for (const PdfLine& line : LinesOf(pdf, 0))
+             for (const PdfLine& line : pdf.Lines(0))
                  EXPECT_GT(line.Right(), kRight - kSpace);
          }},
         {"font, size and style",
@@ -186,7 +186,7 @@ TEST_F(ToolTest, EachLayoutOptionReachesThePage) {
              EXPECT_NEAR(kPageHeight, pdf.PageSize(0).width(), 1);
              EXPECT_NEAR(kPageWidth, pdf.PageSize(0).height(), 1);
              double right = 0;
-             for (const PdfLine& line : LinesOf(pdf, 0))
+             for (const PdfLine& line : pdf.Lines(0))
                  right = std::max(right, line.Right());
              EXPECT_GT(right, kPageWidth) << "lines use the long side";
          }},
@@ -223,8 +223,9 @@ TEST_F(ToolTest, SpacingMultipliesTheStepBetweenLines) {
     double single = 0;
     for (int spacing : {1, 2, 3}) {
         SCOPED_TRACE(spacing);
-        const auto lines = LinesOf(
-            Print(kCmMargins + QStringList{"--spacing", QString::number(spacing), "text.txt"}), 0);
+        const auto lines =
+            Print(kCmMargins + QStringList{"--spacing", QString::number(spacing), "text.txt"})
+                .Lines(0);
         ASSERT_GE(lines.size(), 3u);
         const double step = lines[1].top - lines[0].top;
         if (spacing == 1)
@@ -269,7 +270,7 @@ TEST_F(ToolTest, FitAndCountPagesAgreeWithThePrint) {
         const std::vector<std::string> fitted = Split(text.substr(0, fitting));
         ASSERT_FALSE(fitted.empty());
         std::vector<std::string> firstPage;
-        for (const PdfLine& line : LinesOf(pdf, 0)) {
+        for (const PdfLine& line : pdf.Lines(0)) {
             for (const PdfWord& word : line.words) {
                 if (word.text[0] == 'w')  // not the footer
                     firstPage.push_back(word.text);
@@ -298,7 +299,7 @@ TEST_F(ToolTest, TextBesideAPictureThenBelowItPrintsEveryWordOnce) {
     EXPECT_TRUE(IsRed(page.pixelColor(int(kRight) - 2, int(pictureBottom) - 2)));
     EXPECT_FALSE(IsRed(page.pixelColor(int(pictureLeft) - 2, int(kTop) + 2)));
     int beside = 0, below = 0;
-    for (const PdfLine& line : LinesOf(pdf, 0)) {
+    for (const PdfLine& line : pdf.Lines(0)) {
         if (line.top < pictureBottom) {
             ++beside;
             EXPECT_LT(line.Right(), pictureLeft);
@@ -330,7 +331,7 @@ TEST_F(ToolTest, HeadersAndFootersFrameEveryPageAndLoseNoWord) {
     std::vector<std::string> body;
     for (int page = 0; page < pdf.Pages(); ++page) {
         SCOPED_TRACE(page);
-        const std::vector<PdfLine> lines = LinesOf(pdf, page);
+        const std::vector<PdfLine> lines = pdf.Lines(page);
         ASSERT_GE(lines.size(), 3u);
         const PdfLine& header = lines.front();
         const PdfLine& footer = lines.back();
@@ -381,7 +382,7 @@ TEST_F(ToolTest, AWordSplitBesideAPictureContinuesBelowIt) {
         expected += word;
     EXPECT_EQ(expected, printed);
     const double pictureLeft = kRight - 360, pictureBottom = kTop + 36;
-    const std::vector<PdfLine> lines = LinesOf(pdf, 0);
+    const std::vector<PdfLine> lines = pdf.Lines(0);
     for (size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].top < pictureBottom) {
             EXPECT_LT(lines[i].Right(), pictureLeft) << lines[i].words.front().text;
@@ -399,7 +400,7 @@ TEST_F(ToolTest, APictureAboveTheTextIsPlacedByTheAlignment) {
     const QImage page = pdf.Render(0);
     EXPECT_TRUE(IsRed(page.pixelColor(int(kPageWidth / 2), int(kTop) + 2)));
     EXPECT_FALSE(IsRed(page.pixelColor(int(kLeft) + 2, int(kTop) + 2)));
-    EXPECT_NEAR(kTop + 36, LinesOf(pdf, 0).front().top, kPositionTolerance);
+    EXPECT_NEAR(kTop + 36, pdf.Lines(0).front().top, kPositionTolerance);
 }
 
 TEST_F(ToolTest, FormFeedsAndFilesStartPages) {
@@ -452,7 +453,7 @@ TEST_F(ToolTest, ReadsStandardInputAndEitherEncoding) {
         const PdfDocument pdf = Print(row.arguments, row.input);
         EXPECT_EQ(row.words, WordsOf(pdf));
         if (row.why == rows.back().why) {
-            EXPECT_EQ(3u, LinesOf(pdf, 0).size());
+            EXPECT_EQ(3u, pdf.Lines(0).size());
         }
     }
     // An empty input prints one empty page.
@@ -510,7 +511,10 @@ TEST_F(ToolTest, EveryErrorIsOneLineWithItsStatusAndLeavesNoFile) {
          {"--picture-beside", "picture.txt", "text.txt"},
          1,
          "impagina: --picture-beside 'picture.txt': ..."},
-        {"preview", {"--preview", "text.txt"}, 2, "impagina: --preview: not available yet\n"},
+        {"preview and output",
+         {"--preview", "text.txt"},
+         2,
+         "impagina: --preview and --output cannot be used together\n"},
         {"a header without room",
          {"--header", "%p", "text.txt"},
          1,
@@ -598,6 +602,56 @@ TEST_F(ToolTest, ProgressOnATerminalAndCtrlCLeavesNothing) {
     EXPECT_TRUE(output.contains("impagina: interrupted; nothing was printed"))
         << output.toStdString();
     EXPECT_EQ(QStringList{"long.txt"}, QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden));
+}
+
+// The first and last rows of `image` that hold ink (any pixel darker than mid grey).
+std::pair<int, int> InkRows(const QImage& image) {
+    int first = -1, last = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+// The preview lays the job out as the printer does: the same pages, the lines at the same
+// places (compared with the PDF rendered at the screen's 96 dots per inch).
+TEST_F(ToolTest, PreviewShowsThePagesAsTheyPrint) {
+    Write("text.txt", QByteArray::fromStdString(NumberedWords(900, 50) + "\fafter\n"));
+    const QStringList arguments =
+        kCmMargins + QStringList{"--align", "justify", "--footer", "%p / %P", "text.txt"};
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("snapshots"));
+    const ToolResult preview = RunImpagina(
+        arguments + QStringList{"--preview"}, dir_.path(), {},
+        {"QT_QPA_PLATFORM=offscreen", "IMPAGINATORE_PREVIEW_SNAPSHOT=" + Path("snapshots")});
+    ASSERT_EQ(0, preview.status) << preview.err;
+    const PdfDocument pdf = Print(arguments);
+    ASSERT_GE(pdf.Pages(), 3);
+    const QStringList pages = QDir(Path("snapshots")).entryList({"page-*.png"}, QDir::Files);
+    ASSERT_EQ(pdf.Pages(), pages.size());
+    for (int page = 0; page < pdf.Pages(); ++page) {
+        SCOPED_TRACE(page);
+        const QImage shown(Path("snapshots/page-%1.png").arg(page + 1));
+        const QImage paper = pdf.Render(page, 96);
+        EXPECT_NEAR(paper.width(), shown.width(), 1);
+        const auto [shownFirst, shownLast] = InkRows(shown);
+        const auto [paperFirst, paperLast] = InkRows(paper);
+        EXPECT_NEAR(paperFirst, shownFirst, 2);
+        EXPECT_NEAR(paperLast, shownLast, 2);
+    }
+
+    // Without a display there is nothing to show the preview on.
+    const ToolResult headless = RunImpagina({"--preview", "text.txt"}, dir_.path(), {},
+                                            {"QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY="});
+    EXPECT_EQ(1, headless.status);
+    EXPECT_EQ("impagina: --preview: there is no display to show it on (DISPLAY is not set)\n",
+              headless.err);
 }
 
 TEST_F(ToolTest, HelpVersionAndPrinters) {

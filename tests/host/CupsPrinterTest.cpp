@@ -37,9 +37,10 @@ TEST_F(CupsPrinterTest, CollectionIsTheQueuesInCupsOrderThenThePdfPrinter) {
     std::vector<std::string> names;
     for (const auto& printer : host.Printers())
         names.push_back(printer->DeviceName());
-    const std::vector<std::string> expected = {"Impaginatore_Test", "Pausable_Queue",
-                                               "Rejecting_Queue", "Stopped_Queue",
-                                               host::PdfFilePrinter::kDeviceName};
+    const std::vector<std::string> expected = {
+        "Impaginatore_Test", "Pausable_Queue",
+        "Rejecting_Queue",   "Shared_Office_Printer_On_The_Second_Floor",
+        "Stopped_Queue",     host::PdfFilePrinter::kDeviceName};
     EXPECT_EQ(expected, names);
     // CUPS's default queue is the current printer, and reading the collection again keeps the
     // same objects.

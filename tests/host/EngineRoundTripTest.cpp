@@ -3,9 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -18,12 +16,19 @@
 #include "surface/HostError.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/PdfDocument.h"
+#include "tests/host/TestPictures.h"
 
 namespace impaginatore::testing {
 namespace {
 
 // The margins in twips (2, 2, 3 and 2 cm at 567 twips each) and the A4 sheet of the PDF printer.
 constexpr double kLeft = 1134, kRight = 11900 - 1134, kTop = 1701, kBottom = 16840 - 1134;
+
+using Line = PdfLine;
+
+std::vector<Line> LinesOf(const PdfDocument& pdf, int page) {
+    return pdf.Lines(page);
+}
 
 // Words of a made-up Italian prose, enough for `count` words; `marker` ends the paragraph so a
 // test can find its last line.
@@ -191,23 +196,6 @@ TEST_F(EngineRoundTripTest, LongTextBreaksIntoThreePagesAndLosesNothing) {
         EXPECT_GT(lines.back().top + 2 * LineHeight(), Points(kBottom));
     }
     EXPECT_EQ(WordsOf(text), printed);
-}
-
-// 200 x 100 pixels at 96 dpi (150 x 75 points at natural size): four blocks across, two down,
-// each of its own colour.
-constexpr QRgb kBlockColours[2][4] = {{0xFF0000, 0x00FF00, 0x0000FF, 0x000000},
-                                      {0xFFFF00, 0x00FFFF, 0xFF00FF, 0x008000}};
-Picture ColourBlocks() {
-    QImage image(200, 100, QImage::Format_RGB32);
-    for (int y = 0; y < 100; ++y) {
-        for (int x = 0; x < 200; ++x)
-            image.setPixel(x, y, 0xFF000000 | kBlockColours[y / 50][x / 50]);
-    }
-    return host::PictureFromImage(image, 96 / 0.0254, 96 / 0.0254);
-}
-
-bool IsWhite(QRgb pixel) {
-    return qRed(pixel) > 250 && qGreen(pixel) > 250 && qBlue(pixel) > 250;
 }
 
 // The non-white run of pixels along row `y` of `page`, as [first, last + 1).

@@ -1,8 +1,9 @@
-// The main of the host test binaries: a headless Qt application with its own runtime folder.
+// The main of the host test binaries: a headless Qt application (with widgets, for the picture
+// box and the Print dialog) with its own runtime folder.
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTemporaryDir>
 
 int main(int argc, char** argv) {
@@ -12,7 +13,7 @@ int main(int argc, char** argv) {
     QTemporaryDir runtimeDir;  // created 0700, removed at exit
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeDir.isValid())
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir.path()));
-    QGuiApplication application(argc, argv);
+    QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

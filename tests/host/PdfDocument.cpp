@@ -57,6 +57,27 @@ std::vector<PdfWord> PdfDocument::Find(int page, const std::string& text) const 
     return found;
 }
 
+bool PdfLine::Has(const std::string& word) const {
+    return std::any_of(words.begin(), words.end(),
+                       [&](const PdfWord& w) { return w.text == word; });
+}
+
+std::vector<PdfLine> PdfDocument::Lines(int page) const {
+    std::map<long, PdfLine> byTop;  // keyed on the top in hundredths of a point
+    for (const PdfWord& word : Words(page)) {
+        PdfLine& line = byTop[std::lround(word.top * 100)];
+        line.top = word.top;
+        line.words.push_back(word);
+    }
+    std::vector<PdfLine> lines;
+    for (auto& [top, line] : byTop) {
+        std::sort(line.words.begin(), line.words.end(),
+                  [](const PdfWord& a, const PdfWord& b) { return a.left < b.left; });
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
 QImage PdfDocument::Render(int page, double dpi) const {
     const std::unique_ptr<poppler::page> p(document_->create_page(page));
     poppler::page_renderer renderer;
@@ -70,27 +91,6 @@ QImage PdfDocument::Render(int page, double dpi) const {
                static_cast<size_t>(image.width()) * 4);
     }
     return copy;
-}
-
-bool PdfLine::Has(const std::string& word) const {
-    return std::any_of(words.begin(), words.end(),
-                       [&](const PdfWord& w) { return w.text == word; });
-}
-
-std::vector<PdfLine> LinesOf(const PdfDocument& pdf, int page) {
-    std::map<long, PdfLine> byTop;  // keyed on the top in hundredths of a point
-    for (const PdfWord& word : pdf.Words(page)) {
-        PdfLine& line = byTop[std::lround(word.top * 100)];
-        line.top = word.top;
-        line.words.push_back(word);
-    }
-    std::vector<PdfLine> lines;
-    for (auto& [top, line] : byTop) {
-        std::sort(line.words.begin(), line.words.end(),
-                  [](const PdfWord& a, const PdfWord& b) { return a.left < b.left; });
-        lines.push_back(std::move(line));
-    }
-    return lines;
 }
 
 }  // namespace impaginatore::testing

@@ -48,14 +48,13 @@ class PdfDocument {
     std::vector<PdfWord> Words(int page) const;
     // The words of `page` whose text is `text`, in reading order.
     std::vector<PdfWord> Find(int page, const std::string& text) const;
+    // The words of `page` grouped into lines, top to bottom.
+    std::vector<PdfLine> Lines(int page) const;
     // The page at `dpi` dots per inch; at 72 one pixel is one point.
     QImage Render(int page, double dpi = 72) const;
 
   private:
     std::unique_ptr<poppler::document> document_;
 };
-
-// The lines of `page`, top to bottom.
-std::vector<PdfLine> LinesOf(const PdfDocument& pdf, int page);
 
 }  // namespace impaginatore::testing

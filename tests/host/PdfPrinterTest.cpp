@@ -13,6 +13,7 @@
 #include "surface/HostError.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/PdfDocument.h"
+#include "tests/host/TestPictures.h"
 
 namespace impaginatore::testing {
 namespace {
@@ -165,21 +166,13 @@ TEST_F(PdfPrinterTest, ForeColorIsRedPlus256GreenPlus65536Blue) {
     }
 }
 
-// A 4 x 2 picture, every pixel a block of its own colour, at 96 dpi: 40 x 20 pixels are
-// 30 x 15 points at natural size.
-Picture ColourBlocks() {
-    QImage image(40, 20, QImage::Format_RGB32);
-    const QColor colours[2][4] = {{Qt::red, Qt::green, Qt::blue, Qt::black},
-                                  {Qt::yellow, Qt::cyan, Qt::magenta, Qt::darkGreen}};
-    for (int y = 0; y < 20; ++y) {
-        for (int x = 0; x < 40; ++x)
-            image.setPixelColor(x, y, colours[y / 10][x / 10]);
-    }
-    return host::PictureFromImage(image, 96 / 0.0254, 96 / 0.0254);
+// Blocks of 10 pixels: 40 x 20 pixels are 30 x 15 points at natural size.
+Picture SmallColourBlocks() {
+    return ColourBlocks(10);
 }
 
 TEST_F(PdfPrinterTest, PaintPictureDrawsAtNaturalSizeWithoutMoving) {
-    const Picture picture = ColourBlocks();
+    const Picture picture = SmallColourBlocks();
     ASSERT_EQ(1058, picture.Width());  // 40 / 96 inch
     printer_.SetCurrentX(123);
     printer_.SetCurrentY(456);
@@ -367,7 +360,7 @@ TEST_F(PdfPrinterTest, AFolderThatCannotBeMadeFailsTheFirstOutput) {
 
     ExpectDeviceError([&] { printer_.Print(U"text"); }, "Print");
     ExpectDeviceError([&] { printer_.NewPage(); }, "NewPage");
-    ExpectDeviceError([&] { printer_.PaintPicture(ColourBlocks(), 0, 0); }, "PaintPicture");
+    ExpectDeviceError([&] { printer_.PaintPicture(SmallColourBlocks(), 0, 0); }, "PaintPicture");
     EXPECT_FALSE(printer_.JobOpen());
     // Ending the job reports that it was not printed; the next EndDoc has nothing to report.
     ExpectDeviceError([&] { printer_.EndDoc(); }, "EndDoc");

@@ -7,6 +7,7 @@
 #include "host/CupsPrinter.h"
 #include "host/QtHost.h"
 #include "tests/host/HostTestSupport.h"
+#include "tests/host/PrintDialogAnswer.h"
 
 namespace impaginatore::testing {
 namespace {
@@ -60,6 +61,35 @@ TEST(QtHostWithoutCups, AQueueOnAnUnreachableServerRaisesADeviceError) {
     EXPECT_FALSE(queue.JobOpen());
     EXPECT_THROW(queue.EndDoc(), HostError);
     EXPECT_EQ(0, queue.LastJobId());
+}
+
+// Qt's real Print dialog with no CUPS queue: the PDF printer is all it offers; choosing it with
+// copies and landscape gives them to the engine.
+TEST(QtHostWithoutCups, ThePrintDialogOffersThePdfPrinter) {
+    host::QtHost host;
+    Impaginatore engine(host);
+    Offered offered;
+    AnswerNextDialog(host, {host::PdfFilePrinter::kDeviceName, 2, true}, offered);
+    EXPECT_TRUE(engine.ChoosePrinterOptions());
+    ASSERT_TRUE(offered.answered);
+    EXPECT_EQ(std::vector<std::string>{host::PdfFilePrinter::kDeviceName}, offered.printers);
+    EXPECT_EQ(host.PdfPrinter(), host.Printer());
+    EXPECT_EQ(2, engine.Copies);
+    EXPECT_EQ(2, engine.Orientation);
+    EXPECT_EQ(0u, host.QtDialog().OpenBlocks());
+}
+
+// A record of the wrong size is refused before any dialog shows.
+TEST(QtHostWithoutCups, ThePrintDialogRefusesARecordOfAnotherSize) {
+    host::QtHost host;
+    bool shown = false;
+    host.QtDialog().SetOnShow([&](QPrintDialog&) { shown = true; });
+    PRINTDLGA record{};
+    record.lStructSize = 66 + 4;
+    EXPECT_EQ(0, host.QtDialog().PrintDlgA(record));
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(0u, record.hDevMode);
+    EXPECT_EQ(0u, host.QtDialog().OpenBlocks());
 }
 
 }  // namespace

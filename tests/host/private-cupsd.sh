@@ -99,8 +99,10 @@ CONF
         return 1
     fi
 
-    # Test queues, in CUPS's (alphabetical) order. Impaginatore_Test is the default.
-    for queue in Impaginatore_Test Pausable_Queue Rejecting_Queue Stopped_Queue; do
+    # Test queues, in CUPS's (alphabetical) order. Impaginatore_Test is the default. The long
+    # name does not fit the 32 bytes of a device-mode block's name field.
+    for queue in Impaginatore_Test Pausable_Queue Rejecting_Queue \
+        Shared_Office_Printer_On_The_Second_Floor Stopped_Queue; do
         lpadmin -p "$queue" -E -v "file://$dir/out/$queue.prn" -P "$ppd"
     done
     lpadmin -d Impaginatore_Test

@@ -1,0 +1,180 @@
+// The window's commands: choose the printer, print the sample text, print the sample picture,
+// print the composed document, and preview the text. Each print command copies the options
+// panel into the engine first; every failed engine operation shows the failure message and the
+// command goes on with its next step.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <algorithm>
+#include <exception>
+
+#include "demo/MarginText.h"
+#include "demo/PrinterForm.h"
+#include "engine/WholeNumbers.h"
+
+namespace impaginatore::demo {
+
+namespace {
+
+// Characters `first` to `last` of `text`, 1-based and inclusive. Empty when `last` comes before
+// `first`; positions outside the text are cut to it.
+std::u32string_view Piece(std::u32string_view text, int64_t first, int64_t last) {
+    first = std::max<int64_t>(first, 1);
+    last = std::min<int64_t>(last, static_cast<int64_t>(text.size()));
+    if (last < first)
+        return {};
+    return text.substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1));
+}
+
+// A part that a measurement ended, as it is printed. A part that ends at the space where the
+// measured line broke leaves that space out: printed, it could be the one character that no
+// longer fits the line, and the engine would then print an empty line after it, on a page of its
+// own when the page is full. The space shows nothing either way; every other character stays.
+std::u32string_view MeasuredPart(std::u32string_view text, int64_t first, int64_t last) {
+    std::u32string_view part = Piece(text, first, last);
+    if (part.ends_with(U' '))
+        part.remove_suffix(1);
+    return part;
+}
+
+}  // namespace
+
+void PrinterForm::ShowFailure(const QString& detail) {
+    shell_.ShowFailure(this, ApplicationTitle(), QString::fromUtf8(kFailureText), detail);
+}
+
+void PrinterForm::RunCommand(const std::function<void()>& command) {
+    try {
+        command();
+    } catch (const std::exception& error) {
+        // The engine closes nothing when an error passes through it. End the document here (a
+        // no-op when none is open), so the next command can start one.
+        try {
+            MyPrinter->DocumentEnd();
+        } catch (const std::exception&) {
+            // Ending a job on a failed printer may fail too; the document is closed anyway.
+        }
+        ShowFailure(QString::fromUtf8(error.what()));
+    }
+}
+
+void PrinterForm::Cm_ScegliStampante_Click() {
+    RunCommand([this] {
+        // Confirmed or cancelled, nothing more to do: the engine keeps the choice.
+        MyPrinter->ChoosePrinterOptions();
+    });
+}
+
+void PrinterForm::Cm_StampaTxt_Click() {
+    RunCommand([this] {
+        if (!ApplyOptions())
+            return;
+        if (!MyPrinter->PrintText(SampleText()))
+            ShowFailure();
+    });
+}
+
+void PrinterForm::Cm_StampaImmagine_Click() {
+    RunCommand([this] {
+        if (!ApplyOptions())
+            return;
+        if (!MyPrinter->PrintPicture(samplePicture_, true))
+            ShowFailure();
+    });
+}
+
+void PrinterForm::Command1_Click() {
+    RunCommand([this] {
+        if (!ApplyOptions())
+            return;
+        // The text cannot change while the command runs: the message box is modal.
+        const std::u32string text = SampleText();
+        const auto length = static_cast<int64_t>(text.size());
+        Impaginatore& engine = *MyPrinter;
+
+        // From now on justified paragraphs have their last line justified too, in this and in
+        // every later command.
+        engine.DoNotGiustifyLastLine = false;
+        if (!engine.DocumentStart())
+            ShowFailure();
+
+        // Page 1: the picture at the top, placed by the panel's alignment, and below it as much
+        // of the text as fits.
+        if (!engine.DocumentPrintPicture(samplePicture_, true, true))
+            ShowFailure();
+        int32_t L1 = 0;
+        if (!engine.GetNextPage(text, 1, L1, true))
+            ShowFailure();
+        if (!engine.DocumentPrintText(MeasuredPart(text, 1, L1), true))
+            ShowFailure();
+        const int32_t S = L1 + 1;
+
+        // Page 2: the picture at the top right, and the text beside it.
+        if (!engine.DocumentNewPage())
+            ShowFailure();
+        const int32_t savedAlign = engine.Align;
+        engine.Align = 1;
+        if (!engine.DocumentPrintPicture(samplePicture_, true, true))
+            ShowFailure();
+        engine.Align = savedAlign;
+
+        // Shrink the text area to the room beside the picture, in the margin unit: down to the
+        // picture's height plus one line of "A", and narrowed by the picture's width. The
+        // picture control's size is in twips, taken as the surface's scale.
+        const int32_t unit = engine.ScalaMargini;
+        const float pageHeight = engine.ScaleHeight();
+        const auto surfaceScale = static_cast<int>(engine.ScaleMode());
+        const float lineHeight = engine.TextHeight(U"A");
+        const TwipsRect picture = GeometryInTwips(*Im_Prova);
+        const auto h = static_cast<float>(picture.height);
+        const auto w = static_cast<float>(picture.width);
+        auto inUnitY = [&](float value) { return engine.ScaleY(value, surfaceScale, unit); };
+        auto inUnitX = [&](float value) { return engine.ScaleX(value, surfaceScale, unit); };
+        float downMargin = inUnitY(pageHeight);
+        downMargin -= inUnitY(h);
+        downMargin -= engine.TopMargin;
+        downMargin -= inUnitY(lineHeight);
+        // A margin that does not fit a 16-bit whole number raises the host's overflow error.
+        engine.DownMargin = RoundToInt16(downMargin);
+        engine.RightMargin = RoundToInt16(engine.RightMargin + inUnitX(w));
+
+        int32_t L2 = 0;
+        if (!engine.GetNextPage(text, S, L2, false))
+            ShowFailure();
+        // When the first page took the whole text, S lies beyond it and the measurement reports
+        // 0: the text beside the picture is then empty, and so is the rest, so nothing prints
+        // twice.
+        const int64_t besideEnd = std::max<int64_t>(L2, S - 1);
+
+        engine.DownMargin = MarginFromText(T_Margine[3]->text()).value_or(engine.DownMargin);
+        if (!engine.DocumentPrintText(MeasuredPart(text, S, besideEnd), false))
+            ShowFailure();
+
+        // The rest below, at full width, over as many pages as it needs.
+        ApplyOptions();
+        if (!engine.DocumentPrintText(Piece(text, besideEnd + 1, length), true))
+            ShowFailure();
+        if (!engine.DocumentEnd())
+            ShowFailure();
+    });
+}
+
+void PrinterForm::Cm_Anteprima_Click() {
+    RunCommand([this] {
+        if (!ApplyOptions())
+            return;
+        const SurfacePtr preview = shell_.OpenPreview();
+        if (!preview) {
+            shell_.ShowWarning(
+                this, ApplicationTitle(),
+                QString::fromUtf8("L'anteprima non è disponibile su questo sistema."));
+            return;
+        }
+        if (!MyPrinter->PrintTextToObject(SampleText(), preview))
+            ShowFailure();
+        shell_.ShowPreview();
+    });
+}
+
+}  // namespace impaginatore::demo

@@ -1,0 +1,31 @@
+// impaginatore-demo: the demonstration window on the Qt host. Closing the window ends the
+// program.
+
+#include <QApplication>
+#include <QMessageBox>
+#include <exception>
+
+#include "demo/PreviewShell.h"
+#include "demo/PrinterForm.h"
+#include "host/QtHost.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("impaginatore-demo"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Impaginatore"));
+    try {
+        impaginatore::host::QtHost host;
+        host.SetJobName(QStringLiteral("Impaginatore"));
+        impaginatore::demo::PreviewShell shell(host);
+        impaginatore::demo::PrinterForm form(host, shell);
+        form.show();
+        return QApplication::exec();
+    } catch (const std::exception& error) {
+        // The window cannot exist without its engine, which reads the current printer when made.
+        QMessageBox box(QMessageBox::Critical, impaginatore::demo::ApplicationTitle(),
+                        QStringLiteral("Impossibile avviare il programma."), QMessageBox::Ok);
+        box.setInformativeText(QString::fromUtf8(error.what()));
+        box.exec();
+        return 1;
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+// A shell for window tests: it answers every message box at once and records it, and hands out
+// a fake on-screen object as the preview.
+
+#include <QString>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "demo/FormShell.h"
+#include "tests/support/RecordingSurface.h"
+
+namespace impaginatore::testing {
+
+struct ShownMessage {
+    enum Kind { Failure, Warning } kind;
+    QString title;
+    QString text;
+    QString detail;
+};
+
+class RecordingShell : public demo::FormShell {
+  public:
+    void ShowFailure(QWidget*, const QString& title, const QString& text,
+                     const QString& detail) override {
+        messages.push_back({ShownMessage::Failure, title, text, detail});
+    }
+    void ShowWarning(QWidget*, const QString& title, const QString& text) override {
+        messages.push_back({ShownMessage::Warning, title, text, {}});
+    }
+    std::shared_ptr<Surface> OpenPreview() override {
+        ++previewsOpened;
+        return preview;
+    }
+    void ShowPreview() override { ++previewsShown; }
+
+    // "failure: Errore nella operazione! [detail]" or "warning: ...", one a line.
+    std::string Describe() const {
+        std::string out;
+        for (const ShownMessage& m : messages) {
+            out += m.kind == ShownMessage::Failure ? "failure: " : "warning: ";
+            out += m.text.toStdString();
+            if (!m.detail.isEmpty())
+                out += " [" + m.detail.toStdString() + "]";
+            out += "\n";
+        }
+        return out;
+    }
+
+    std::vector<ShownMessage> messages;
+    // The preview object; null makes the desktop one without a preview.
+    std::shared_ptr<FakeObject> preview = std::make_shared<FakeObject>(11906, 16838);
+    int previewsOpened = 0;
+    int previewsShown = 0;
+};
+
+}  // namespace impaginatore::testing

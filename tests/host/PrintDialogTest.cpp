@@ -1,0 +1,144 @@
+// Qt's real Print dialog over the host's printers on a private cupsd, answered by timers under
+// the offscreen platform: the printer, copies and orientation chosen in it become the host's
+// current printer and the engine's Copies and Orientation; a cancelled dialog changes nothing.
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/Impaginatore.h"
+#include "host/QtHost.h"
+#include "tests/host/HostTestSupport.h"
+#include "tests/host/PdfDocument.h"
+#include "tests/host/PrintDialogAnswer.h"
+
+namespace impaginatore::testing {
+namespace {
+
+constexpr const char* kLongQueue = "Shared_Office_Printer_On_The_Second_Floor";
+
+class PrintDialogTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!QFileInfo::exists(qEnvironmentVariable("CUPS_SERVER")))
+            GTEST_SKIP() << "no private cupsd (it needs root)";
+    }
+    void TearDown() override {
+        host_.QtDialog().SetOnShow(nullptr);
+        // Every block the dialog handed back was freed by the engine.
+        EXPECT_EQ(0u, host_.QtDialog().OpenBlocks());
+    }
+
+    ScopedPdfFolder folder_;
+    host::QtHost host_;  // Impaginatore_Test, CUPS's default, is current
+    Impaginatore engine_{host_};
+};
+
+TEST_F(PrintDialogTest, TheChoiceBecomesTheCurrentPrinterCopiesAndOrientation) {
+    struct Row {
+        const char* why;
+        Answer answer;
+    };
+    const Row rows[] = {
+        {"another queue, landscape, three copies", {"Pausable_Queue", 3, true}},
+        {"a queue whose name does not fit the device mode's 32 bytes", {kLongQueue, 2, false}},
+        {"the built-in PDF printer", {host::PdfFilePrinter::kDeviceName, 4, true}},
+        {"the printer that is current already, back to portrait", {"Impaginatore_Test", 1, false}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        Offered offered;
+        AnswerNextDialog(host_, row.answer, offered);
+        EXPECT_TRUE(engine_.ChoosePrinterOptions());
+        ASSERT_TRUE(offered.answered);
+        EXPECT_EQ(row.answer.printer, host_.Printer()->DeviceName());
+        EXPECT_EQ(row.answer.copies, engine_.Copies);
+        EXPECT_EQ(row.answer.landscape ? 2 : 1, engine_.Orientation);
+    }
+}
+
+TEST_F(PrintDialogTest, TheDialogOffersTheCollectionOnTheCurrentPrinterAndHonoursTheFlags) {
+    host_.SetPrinter(host_.PdfPrinter());
+    Offered offered;
+    AnswerNextDialog(host_, {host::PdfFilePrinter::kDeviceName, 1, false}, offered);
+    EXPECT_TRUE(engine_.ChoosePrinterOptions());
+    ASSERT_TRUE(offered.answered);
+    std::vector<std::string> collection;
+    for (const auto& printer : host_.Printers())
+        collection.push_back(printer->DeviceName());
+    EXPECT_EQ(collection, offered.printers);
+    EXPECT_EQ(host::PdfFilePrinter::kDeviceName, offered.preselected);
+    EXPECT_FALSE(offered.selectionOffered) << "PD_NOSELECTION";
+    EXPECT_FALSE(offered.pageRangeOffered) << "PD_NOPAGENUMS";
+    EXPECT_FALSE(offered.fileNameShown) << "PD_HIDEPRINTTOFILE";
+}
+
+TEST_F(PrintDialogTest, CancelChangesNothing) {
+    engine_.Copies = 5;
+    engine_.Orientation = 1;
+    const std::shared_ptr<Surface> before = host_.Printer();
+    Offered offered;
+    AnswerNextDialog(host_, {"Pausable_Queue", 3, true, /*accept=*/false}, offered);
+    EXPECT_FALSE(engine_.ChoosePrinterOptions());
+    ASSERT_TRUE(offered.answered);
+    EXPECT_EQ(before, host_.Printer());
+    EXPECT_EQ(5, engine_.Copies);
+    EXPECT_EQ(1, engine_.Orientation);
+}
+
+// The blocks PrintDlgA hands back, read as the published records: the device mode with the name
+// cut to its 32-byte field, the orientation and copies; the device names with the full name.
+TEST_F(PrintDialogTest, TheBlocksDescribeTheChoice) {
+    host::QtPrintDialog& platform = host_.QtDialog();
+    Offered offered;
+    AnswerNextDialog(host_, {kLongQueue, 7, true}, offered);
+    PRINTDLGA record{};
+    record.lStructSize = sizeof record;
+    record.Flags = PD_NOSELECTION | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE;
+    ASSERT_NE(0, platform.PrintDlgA(record));
+    EXPECT_EQ(7, record.nCopies);
+
+    ASSERT_GE(platform.GlobalSize(record.hDevMode), sizeof(DEVMODEA_122));
+    DEVMODEA_122 mode;
+    platform.RtlMoveMemory(&mode, platform.GlobalLock(record.hDevMode), sizeof mode);
+    platform.GlobalUnlock(record.hDevMode);
+    EXPECT_EQ(std::string(kLongQueue).substr(0, 31),
+              std::string(reinterpret_cast<const char*>(mode.dmDeviceName)));
+    EXPECT_EQ(2, mode.dmOrientation);
+    EXPECT_EQ(7, mode.dmCopies);
+    EXPECT_EQ(platform.GlobalSize(record.hDevMode), mode.dmSize);
+
+    const uint32_t size = platform.GlobalSize(record.hDevNames);
+    const auto* names = static_cast<const char*>(platform.GlobalLock(record.hDevNames));
+    ASSERT_NE(nullptr, names);
+    DEVNAMES header;
+    std::memcpy(&header, names, sizeof header);
+    ASSERT_LT(header.wDeviceOffset, size);
+    EXPECT_EQ(kLongQueue, std::string(names + header.wDeviceOffset));
+    EXPECT_EQ(0, header.wDefault) << "Impaginatore_Test is the default queue";
+    platform.GlobalUnlock(record.hDevNames);
+
+    platform.GlobalFree(record.hDevMode);
+    platform.GlobalFree(record.hDevNames);
+    EXPECT_EQ(0u, platform.GlobalSize(record.hDevMode));
+    EXPECT_EQ(nullptr, platform.GlobalLock(record.hDevNames));
+}
+
+// The next print goes to the chosen printer with the chosen orientation.
+TEST_F(PrintDialogTest, TheNextPrintUsesTheChoice) {
+    Offered offered;
+    AnswerNextDialog(host_, {host::PdfFilePrinter::kDeviceName, 2, true}, offered);
+    ASSERT_TRUE(engine_.ChoosePrinterOptions());
+    ASSERT_TRUE(engine_.PrintText(U"Stampa orizzontale"));
+    EXPECT_EQ(2, host_.PdfPrinter()->Copies());
+    const PdfDocument pdf(host_.PdfPrinter()->LastFile());
+    ASSERT_EQ(1, pdf.Pages());
+    EXPECT_EQ(QSizeF(842, 595), pdf.PageSize(0));  // A4 turned
+    EXPECT_EQ(1u, pdf.Find(0, "orizzontale").size());
+}
+
+}  // namespace
+}  // namespace impaginatore::testing
