@@ -53,6 +53,15 @@ void CatchInterrupts() {
         sigaction(signal, &action, nullptr);
 }
 
+// Back to the default: once the layout is done (the preview window waiting for its user), an
+// interrupt ends the program at once.
+void ReleaseInterrupts() {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, SIG_DFL);
+    if (interrupted)
+        throw Failure("interrupted");
+}
+
 void StopIfInterrupted() {
     if (interrupted)
         throw Failure("interrupted; nothing was printed");
@@ -151,6 +160,7 @@ int ShowPreview(host::QtHost& host, const std::shared_ptr<Surface>& printer, con
     PreviewPagesWindow window(
         pages, QStringLiteral("impagina: %1 (%2 pages)").arg(JobName(options)).arg(pages.size()));
     window.show();
+    ReleaseInterrupts();
     return QApplication::exec();
 }
 

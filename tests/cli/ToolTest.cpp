@@ -646,6 +646,24 @@ TEST_F(ToolTest, PreviewShowsThePagesAsTheyPrint) {
         EXPECT_NEAR(paperLast, shownLast, 2);
     }
 
+    // The window waits for its user; an interrupt still ends the program.
+    {
+        QProcess shown;
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        variables.insert("QT_QPA_PLATFORM", "offscreen");
+        shown.setProcessEnvironment(variables);
+        shown.setWorkingDirectory(dir_.path());
+        shown.start(QStringLiteral(IMPAGINATORE_TOOL), {"--preview", "text.txt"});
+        ASSERT_TRUE(shown.waitForStarted(10000));
+        EXPECT_FALSE(shown.waitForFinished(1500)) << "the window stays until it is closed";
+        shown.terminate();
+        EXPECT_TRUE(shown.waitForFinished(10000)) << "SIGTERM ends the preview";
+        if (shown.state() != QProcess::NotRunning) {
+            shown.kill();
+            shown.waitForFinished();
+        }
+    }
+
     // Without a display there is nothing to show the preview on.
     const ToolResult headless = RunImpagina({"--preview", "text.txt"}, dir_.path(), {},
                                             {"QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY="});
