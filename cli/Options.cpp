@@ -13,7 +13,7 @@ namespace {
 using Verdict = std::optional<std::string>;
 using Handler = std::function<Verdict(Options&, const std::string&)>;
 
-struct OptionSpec {
+struct OptionDefinition {
     const char* name;  // the long name, without "--"
     char shortName;    // 0 when there is none
     bool takesValue;
@@ -82,8 +82,8 @@ Verdict ParseEdgeAlign(const std::string& text, int32_t& align) {
     return std::nullopt;
 }
 
-const std::vector<OptionSpec>& Specs() {
-    static const std::vector<OptionSpec> specs = {
+const std::vector<OptionDefinition>& Definitions() {
+    static const std::vector<OptionDefinition> definitions = {
         {"help", 'h', false, [](Options& o, auto&) { return SetAction(o, Action::Help); }},
         {"version", 'V', false, [](Options& o, auto&) { return SetAction(o, Action::Version); }},
         {"list-printers", 0, false,
@@ -244,27 +244,27 @@ const std::vector<OptionSpec>& Specs() {
              return std::nullopt;
          }},
     };
-    return specs;
+    return definitions;
 }
 
-const OptionSpec* FindLong(const std::string& name) {
-    for (const OptionSpec& spec : Specs()) {
-        if (name == spec.name)
-            return &spec;
+const OptionDefinition* FindLong(const std::string& name) {
+    for (const OptionDefinition& definition : Definitions()) {
+        if (name == definition.name)
+            return &definition;
     }
     return nullptr;
 }
 
-const OptionSpec* FindShort(char name) {
-    for (const OptionSpec& spec : Specs()) {
-        if (spec.shortName != 0 && spec.shortName == name)
-            return &spec;
+const OptionDefinition* FindShort(char name) {
+    for (const OptionDefinition& definition : Definitions()) {
+        if (definition.shortName != 0 && definition.shortName == name)
+            return &definition;
     }
     return nullptr;
 }
 
-std::string Spelling(const OptionSpec& spec) {
-    return std::string("--") + spec.name;
+std::string Spelling(const OptionDefinition& definition) {
+    return std::string("--") + definition.name;
 }
 
 // Combinations that each option alone cannot see.
@@ -306,7 +306,7 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
             continue;
         }
 
-        const OptionSpec* spec = nullptr;
+        const OptionDefinition* definition = nullptr;
         std::optional<std::string> value;  // given in the same argument
         std::string spelled;
         if (argument.rfind("--", 0) == 0) {
@@ -315,28 +315,28 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
                 argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
             if (equals != std::string::npos)
                 value = argument.substr(equals + 1);
-            spec = FindLong(name);
+            definition = FindLong(name);
             spelled = "--" + name;
         } else {
-            spec = FindShort(argument[1]);
+            definition = FindShort(argument[1]);
             spelled = argument.substr(0, 2);
             if (argument.size() > 2) {
-                if (!spec || !spec->takesValue)
+                if (!definition || !definition->takesValue)
                     return UsageError{"unknown option " + argument + " (see --help)"};
                 value = argument.substr(2);
             }
         }
-        if (!spec)
+        if (!definition)
             return UsageError{"unknown option " + spelled + " (see --help)"};
-        if (spec->takesValue && !value) {
+        if (definition->takesValue && !value) {
             if (i + 1 >= arguments.size())
                 return UsageError{spelled + " needs a value"};
             value = arguments[++i];
         }
-        if (!spec->takesValue && value)
-            return UsageError{Spelling(*spec) + " takes no value"};
-        if (Verdict verdict = spec->apply(options, value.value_or("")))
-            return UsageError{Spelling(*spec) + ": " + *verdict};
+        if (!definition->takesValue && value)
+            return UsageError{Spelling(*definition) + " takes no value"};
+        if (Verdict verdict = definition->apply(options, value.value_or("")))
+            return UsageError{Spelling(*definition) + ": " + *verdict};
     }
     if (std::optional<UsageError> error = CheckTogether(options))
         return *error;
