@@ -94,10 +94,10 @@ class EngineRoundTripTest : public ::testing::Test {
     void ExpectLinesWithinMargins(const PdfDocument& pdf) {
         for (int page = 0; page < pdf.Pages(); ++page) {
             SCOPED_TRACE("page " + std::to_string(page + 1));
-            const std::vector<Line> lines = LinesOf(pdf, page);
+            const std::vector<PdfLine> lines = LinesOf(pdf, page);
             ASSERT_FALSE(lines.empty());
             EXPECT_NEAR(Points(kTop), lines.front().top, kPositionTolerance);
-            for (const Line& line : lines) {
+            for (const PdfLine& line : lines) {
                 EXPECT_LE(line.top + LineHeight(), Points(kBottom) + kPositionTolerance);
                 EXPECT_GE(line.Left(), Points(kLeft) - kPositionTolerance);
                 EXPECT_LE(line.Right(), Points(kRight) + kPositionTolerance);
@@ -129,9 +129,9 @@ TEST_F(EngineRoundTripTest, EachAlignmentPlacesEveryLine) {
         ASSERT_EQ(1, pdf.Pages());
         EXPECT_EQ(QSizeF(595, 842), pdf.PageSize(0));
         ExpectLinesWithinMargins(pdf);
-        const std::vector<Line> lines = LinesOf(pdf, 0);
+        const std::vector<PdfLine> lines = LinesOf(pdf, 0);
         ASSERT_GE(lines.size(), 6u);
-        for (const Line& line : lines) {
+        for (const PdfLine& line : lines) {
             SCOPED_TRACE("line starting " + line.words.front().text + " at " +
                          std::to_string(line.top));
             const bool paragraphEnd = line.Has("FineUno.") || line.Has("FineDue.");
@@ -165,7 +165,7 @@ TEST_F(EngineRoundTripTest, LineSpacingMultipliesTheLineHeight) {
         SCOPED_TRACE("Interlinea " + std::to_string(spacing));
         engine_.Interlinea = spacing;
         const PdfDocument pdf = Print(Paragraph(60, U"Fine."));
-        const std::vector<Line> lines = LinesOf(pdf, 0);
+        const std::vector<PdfLine> lines = LinesOf(pdf, 0);
         ASSERT_GE(lines.size(), 3u);
         EXPECT_NEAR(Points(kTop), lines.front().top, kPositionTolerance);
         for (size_t i = 1; i < lines.size(); ++i)
@@ -184,7 +184,7 @@ TEST_F(EngineRoundTripTest, LongTextBreaksIntoThreePagesAndLosesNothing) {
     std::vector<std::string> printed;
     for (int page = 0; page < 3; ++page) {
         EXPECT_EQ(QSizeF(595, 842), pdf.PageSize(page));
-        for (const Line& line : LinesOf(pdf, page)) {
+        for (const PdfLine& line : LinesOf(pdf, page)) {
             for (const PdfWord& word : line.words)
                 printed.push_back(word.text);
         }
@@ -192,7 +192,7 @@ TEST_F(EngineRoundTripTest, LongTextBreaksIntoThreePagesAndLosesNothing) {
     ExpectLinesWithinMargins(pdf);
     // A page is full: the next line would not have fitted below its last one.
     for (int page = 0; page < 2; ++page) {
-        const std::vector<Line> lines = LinesOf(pdf, page);
+        const std::vector<PdfLine> lines = LinesOf(pdf, page);
         EXPECT_GT(lines.back().top + 2 * LineHeight(), Points(kBottom));
     }
     EXPECT_EQ(WordsOf(text), printed);

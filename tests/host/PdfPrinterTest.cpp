@@ -384,6 +384,43 @@ TEST_F(PdfPrinterTest, AFolderThatVanishesFailsEndDoc) {
     EXPECT_TRUE(printer_.LastFile().isEmpty());
 }
 
+// Aimed at one file, a job replaces that file when it is complete and only then; the folder
+// holds nothing else afterwards, and a job that cannot be saved leaves no file at all.
+TEST_F(PdfPrinterTest, AnOutputFileIsWrittenWholeUnderExactlyThatName) {
+    const QString target = QDir(folder_.Path()).filePath(QStringLiteral("exact name.pdf"));
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+    }
+    printer_.SetOutputFile(target);
+    printer_.Print(U"replacement");
+    EXPECT_EQ(QStringList{QStringLiteral("exact name.pdf")},
+              QDir(folder_.Path()).entryList(QDir::Files))
+        << "the partial file is hidden until the job ends";
+    printer_.EndDoc();
+    EXPECT_EQ(target, printer_.LastFile());
+    EXPECT_EQ(1u, PdfDocument(target).Find(0, "replacement").size());
+    EXPECT_EQ(QStringList{QStringLiteral("exact name.pdf")},
+              QDir(folder_.Path()).entryList(QDir::Files | QDir::Hidden));
+
+    // A folder that is not there fails the first output, naming the file, and makes nothing.
+    const QString missing = QDir(folder_.Path()).filePath(QStringLiteral("none/out.pdf"));
+    printer_.SetOutputFile(missing);
+    ExpectDeviceError([&] { printer_.Print(U"text"); }, "Print");
+    ExpectDeviceError([&] { printer_.EndDoc(); }, "EndDoc");
+    EXPECT_FALSE(QFileInfo::exists(missing));
+
+    // A folder that vanishes before the end: the job is lost, nothing is left behind.
+    const QString folder = QDir(folder_.Path()).filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    printer_.SetOutputFile(QDir(folder).filePath(QStringLiteral("gone.pdf")));
+    printer_.Print(U"lost");
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ExpectDeviceError([&] { printer_.EndDoc(); }, "EndDoc");
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
 TEST_F(PdfPrinterTest, RefusesOrientationsAndCopiesOutOfRange) {
     for (int16_t orientation : {0, 3, -1}) {
         SCOPED_TRACE(orientation);
