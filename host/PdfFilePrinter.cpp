@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QPageSize>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace impaginatore::host {
 
@@ -43,6 +46,20 @@ QString PdfFilePrinter::OutputFolder() {
 }
 
 std::unique_ptr<QTemporaryFile> PdfFilePrinter::CreateJobFile() {
+    if (!outputFile_.isEmpty()) {
+        // Beside the target, so that the rename at the end stays on one file system.
+        const QFileInfo target(outputFile_);
+        folder_ = target.absolutePath();
+        if (target.isDir())
+            Fail(QStringLiteral("cannot write the PDF file %1: it is a folder").arg(outputFile_));
+        auto file = std::make_unique<QTemporaryFile>(
+            QDir(folder_).filePath(u'.' + target.fileName() + QStringLiteral("-XXXXXX.part")));
+        if (!file->open()) {
+            Fail(QStringLiteral("cannot write the PDF file %1: %2")
+                     .arg(outputFile_, file->errorString()));
+        }
+        return file;
+    }
     folder_ = OutputFolder();
     if (!QDir().mkpath(folder_)) {
         Fail(QStringLiteral("cannot create the output folder %1").arg(folder_));
@@ -59,6 +76,21 @@ std::unique_ptr<QTemporaryFile> PdfFilePrinter::CreateJobFile() {
 }
 
 void PdfFilePrinter::Deliver(QTemporaryFile& file, const JobTicket& ticket) {
+    if (!outputFile_.isEmpty()) {
+        // rename(2) replaces the target in one step: readers see the old file or the new one.
+        const QString partial = file.fileName();
+        if (std::rename(QFile::encodeName(partial).constData(),
+                        QFile::encodeName(outputFile_).constData()) != 0) {
+            Fail(QStringLiteral("cannot save the PDF file %1: %2")
+                     .arg(outputFile_, QString::fromLocal8Bit(std::strerror(errno))));
+        }
+        file.setAutoRemove(false);
+        QFile(outputFile_)
+            .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        lastFile_ = outputFile_;
+        return;
+    }
     const QString stem =
         QDir(folder_).filePath(FileNameOf(ticket.title) + u' ' +
                                ticket.started.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")));

@@ -22,6 +22,12 @@ class PdfFilePrinter : public PrinterSurface {
     // documents folder (the home folder when there is none). Read at each job's start.
     static QString OutputFolder();
 
+    // Aims the printer at exactly `path`: later jobs are drawn into a hidden partial file beside
+    // it and renamed to `path` when complete, replacing a file already there; a job that fails
+    // leaves `path` untouched. An empty path returns to new files in OutputFolder().
+    void SetOutputFile(const QString& path) { outputFile_ = path; }
+    const QString& OutputFile() const { return outputFile_; }
+
     // The file the last job was written to, empty before the first.
     const QString& LastFile() const { return lastFile_; }
 
@@ -30,7 +36,8 @@ class PdfFilePrinter : public PrinterSurface {
     void Deliver(QTemporaryFile& file, const JobTicket& ticket) override;
 
   private:
-    QString folder_;  // the folder of the job being drawn
+    QString outputFile_;  // the exact file of every job, when set
+    QString folder_;      // the folder of the job being drawn
     QString lastFile_;
 };
 

@@ -15,6 +15,7 @@
 #include "engine/Impaginatore.h"
 #include "host/CupsPrinter.h"
 #include "host/QtHost.h"
+#include "tests/host/CupsJobs.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/PdfDocument.h"
 
@@ -22,55 +23,6 @@ namespace impaginatore::testing {
 namespace {
 
 using host::CupsPrinter;
-
-// The private server's folder: its socket, spool and output files are inside.
-QString ServerDir() {
-    return QFileInfo(qEnvironmentVariable("CUPS_SERVER")).path();
-}
-
-// Runs a CUPS command-line tool against the private server and returns what it printed.
-QString RunTool(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(20000)) {
-        process.kill();
-        process.waitForFinished();
-        return QStringLiteral("(%1 did not finish)").arg(program);
-    }
-    return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-}
-
-// The job's attributes as ipptool reads them from the server's socket.
-QString JobAttributes(int jobId) {
-    // The socket's path, percent-encoded, stands as the host name. Concatenated, not passed
-    // through arg(), which would read "%2F" as a placeholder.
-    const QString socket =
-        QString::fromUtf8(QUrl::toPercentEncoding(ServerDir() + QStringLiteral("/cups.sock")));
-    return RunTool(
-        QStringLiteral("ipptool"),
-        {QStringLiteral("-tv"),
-         QStringLiteral("ipp://") + socket + QStringLiteral("/jobs/") + QString::number(jobId),
-         QStringLiteral(IMPAGINATORE_JOB_ATTRIBUTES_TEST)});
-}
-
-QString Attribute(const QString& attributes, const QString& name) {
-    const QRegularExpression line(QStringLiteral("\\b%1 \\([^)]*\\) = ([^\\n]*)").arg(name));
-    return line.match(attributes).captured(1).trimmed();
-}
-
-// Waits (at most 30 s) until CUPS has finished with the job, and returns its attributes.
-QString WaitForJobEnd(int jobId) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    QString attributes;
-    while (std::chrono::steady_clock::now() < deadline) {
-        attributes = JobAttributes(jobId);
-        const QString state = Attribute(attributes, QStringLiteral("job-state"));
-        if (state == u"completed" || state == u"aborted" || state == u"canceled")
-            return attributes;
-        QThread::msleep(100);
-    }
-    return attributes;
-}
 
 class CupsPrinterTest : public ::testing::Test {
   protected:

@@ -16,6 +16,7 @@
 #include "surface/HostError.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/PdfDocument.h"
+#include "tests/host/TestPictures.h"
 
 namespace impaginatore::testing {
 namespace {
@@ -93,10 +94,10 @@ class EngineRoundTripTest : public ::testing::Test {
     void ExpectLinesWithinMargins(const PdfDocument& pdf) {
         for (int page = 0; page < pdf.Pages(); ++page) {
             SCOPED_TRACE("page " + std::to_string(page + 1));
-            const std::vector<Line> lines = LinesOf(pdf, page);
+            const std::vector<PdfLine> lines = LinesOf(pdf, page);
             ASSERT_FALSE(lines.empty());
             EXPECT_NEAR(Points(kTop), lines.front().top, kPositionTolerance);
-            for (const Line& line : lines) {
+            for (const PdfLine& line : lines) {
                 EXPECT_LE(line.top + LineHeight(), Points(kBottom) + kPositionTolerance);
                 EXPECT_GE(line.Left(), Points(kLeft) - kPositionTolerance);
                 EXPECT_LE(line.Right(), Points(kRight) + kPositionTolerance);
@@ -128,9 +129,9 @@ TEST_F(EngineRoundTripTest, EachAlignmentPlacesEveryLine) {
         ASSERT_EQ(1, pdf.Pages());
         EXPECT_EQ(QSizeF(595, 842), pdf.PageSize(0));
         ExpectLinesWithinMargins(pdf);
-        const std::vector<Line> lines = LinesOf(pdf, 0);
+        const std::vector<PdfLine> lines = LinesOf(pdf, 0);
         ASSERT_GE(lines.size(), 6u);
-        for (const Line& line : lines) {
+        for (const PdfLine& line : lines) {
             SCOPED_TRACE("line starting " + line.words.front().text + " at " +
                          std::to_string(line.top));
             const bool paragraphEnd = line.Has("FineUno.") || line.Has("FineDue.");
@@ -164,7 +165,7 @@ TEST_F(EngineRoundTripTest, LineSpacingMultipliesTheLineHeight) {
         SCOPED_TRACE("Interlinea " + std::to_string(spacing));
         engine_.Interlinea = spacing;
         const PdfDocument pdf = Print(Paragraph(60, U"Fine."));
-        const std::vector<Line> lines = LinesOf(pdf, 0);
+        const std::vector<PdfLine> lines = LinesOf(pdf, 0);
         ASSERT_GE(lines.size(), 3u);
         EXPECT_NEAR(Points(kTop), lines.front().top, kPositionTolerance);
         for (size_t i = 1; i < lines.size(); ++i)
@@ -183,7 +184,7 @@ TEST_F(EngineRoundTripTest, LongTextBreaksIntoThreePagesAndLosesNothing) {
     std::vector<std::string> printed;
     for (int page = 0; page < 3; ++page) {
         EXPECT_EQ(QSizeF(595, 842), pdf.PageSize(page));
-        for (const Line& line : LinesOf(pdf, page)) {
+        for (const PdfLine& line : LinesOf(pdf, page)) {
             for (const PdfWord& word : line.words)
                 printed.push_back(word.text);
         }
@@ -191,27 +192,10 @@ TEST_F(EngineRoundTripTest, LongTextBreaksIntoThreePagesAndLosesNothing) {
     ExpectLinesWithinMargins(pdf);
     // A page is full: the next line would not have fitted below its last one.
     for (int page = 0; page < 2; ++page) {
-        const std::vector<Line> lines = LinesOf(pdf, page);
+        const std::vector<PdfLine> lines = LinesOf(pdf, page);
         EXPECT_GT(lines.back().top + 2 * LineHeight(), Points(kBottom));
     }
     EXPECT_EQ(WordsOf(text), printed);
-}
-
-// 200 x 100 pixels at 96 dpi (150 x 75 points at natural size): four blocks across, two down,
-// each of its own colour.
-constexpr QRgb kBlockColours[2][4] = {{0xFF0000, 0x00FF00, 0x0000FF, 0x000000},
-                                      {0xFFFF00, 0x00FFFF, 0xFF00FF, 0x008000}};
-Picture ColourBlocks() {
-    QImage image(200, 100, QImage::Format_RGB32);
-    for (int y = 0; y < 100; ++y) {
-        for (int x = 0; x < 200; ++x)
-            image.setPixel(x, y, 0xFF000000 | kBlockColours[y / 50][x / 50]);
-    }
-    return host::PictureFromImage(image, 96 / 0.0254, 96 / 0.0254);
-}
-
-bool IsWhite(QRgb pixel) {
-    return qRed(pixel) > 250 && qGreen(pixel) > 250 && qBlue(pixel) > 250;
 }
 
 // The non-white run of pixels along row `y` of `page`, as [first, last + 1).

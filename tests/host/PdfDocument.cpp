@@ -25,6 +25,11 @@ int PdfDocument::Pages() const {
     return document_->pages();
 }
 
+std::string PdfDocument::Title() const {
+    const poppler::byte_array utf8 = document_->info_key("Title").to_utf8();
+    return std::string(utf8.begin(), utf8.end());
+}
+
 QSizeF PdfDocument::PageSize(int page) const {
     const std::unique_ptr<poppler::page> p(document_->create_page(page));
     const poppler::rectf rect = p->page_rect();
@@ -34,11 +39,11 @@ QSizeF PdfDocument::PageSize(int page) const {
 std::vector<PdfWord> PdfDocument::Words(int page) const {
     const std::unique_ptr<poppler::page> p(document_->create_page(page));
     std::vector<PdfWord> words;
-    for (const poppler::text_box& box : p->text_list()) {
+    for (const poppler::text_box& box : p->text_list(poppler::page::text_list_include_font)) {
         const poppler::rectf b = box.bbox();
         const poppler::byte_array utf8 = box.text().to_utf8();
-        words.push_back(
-            {std::string(utf8.begin(), utf8.end()), b.left(), b.top(), b.right(), b.bottom()});
+        words.push_back({std::string(utf8.begin(), utf8.end()), b.left(), b.top(), b.right(),
+                         b.bottom(), box.get_font_name(), box.get_font_size()});
     }
     return words;
 }

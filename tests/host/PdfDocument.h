@@ -23,6 +23,8 @@ struct PdfWord {
     double top = 0;
     double right = 0;
     double bottom = 0;
+    std::string font;     // the PDF's font name, e.g. "ABCDEF+LiberationSerif-Bold"
+    double fontSize = 0;  // in points
 };
 
 // One printed line: the words that share a top, left to right.
@@ -41,6 +43,7 @@ class PdfDocument {
     ~PdfDocument();
 
     int Pages() const;
+    std::string Title() const;        // UTF-8
     QSizeF PageSize(int page) const;  // in points, page from 0
     std::vector<PdfWord> Words(int page) const;
     // The words of `page` whose text is `text`, in reading order.

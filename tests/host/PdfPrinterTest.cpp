@@ -13,6 +13,7 @@
 #include "surface/HostError.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/PdfDocument.h"
+#include "tests/host/TestPictures.h"
 
 namespace impaginatore::testing {
 namespace {
@@ -165,21 +166,13 @@ TEST_F(PdfPrinterTest, ForeColorIsRedPlus256GreenPlus65536Blue) {
     }
 }
 
-// A 4 x 2 picture, every pixel a block of its own colour, at 96 dpi: 40 x 20 pixels are
-// 30 x 15 points at natural size.
-Picture ColourBlocks() {
-    QImage image(40, 20, QImage::Format_RGB32);
-    const QColor colours[2][4] = {{Qt::red, Qt::green, Qt::blue, Qt::black},
-                                  {Qt::yellow, Qt::cyan, Qt::magenta, Qt::darkGreen}};
-    for (int y = 0; y < 20; ++y) {
-        for (int x = 0; x < 40; ++x)
-            image.setPixelColor(x, y, colours[y / 10][x / 10]);
-    }
-    return host::PictureFromImage(image, 96 / 0.0254, 96 / 0.0254);
+// Blocks of 10 pixels: 40 x 20 pixels are 30 x 15 points at natural size.
+Picture SmallColourBlocks() {
+    return ColourBlocks(10);
 }
 
 TEST_F(PdfPrinterTest, PaintPictureDrawsAtNaturalSizeWithoutMoving) {
-    const Picture picture = ColourBlocks();
+    const Picture picture = SmallColourBlocks();
     ASSERT_EQ(1058, picture.Width());  // 40 / 96 inch
     printer_.SetCurrentX(123);
     printer_.SetCurrentY(456);
@@ -367,7 +360,7 @@ TEST_F(PdfPrinterTest, AFolderThatCannotBeMadeFailsTheFirstOutput) {
 
     ExpectDeviceError([&] { printer_.Print(U"text"); }, "Print");
     ExpectDeviceError([&] { printer_.NewPage(); }, "NewPage");
-    ExpectDeviceError([&] { printer_.PaintPicture(ColourBlocks(), 0, 0); }, "PaintPicture");
+    ExpectDeviceError([&] { printer_.PaintPicture(SmallColourBlocks(), 0, 0); }, "PaintPicture");
     EXPECT_FALSE(printer_.JobOpen());
     // Ending the job reports that it was not printed; the next EndDoc has nothing to report.
     ExpectDeviceError([&] { printer_.EndDoc(); }, "EndDoc");
@@ -389,6 +382,43 @@ TEST_F(PdfPrinterTest, AFolderThatVanishesFailsEndDoc) {
     ExpectDeviceError([&] { printer_.EndDoc(); }, "EndDoc");
     EXPECT_FALSE(printer_.JobOpen());
     EXPECT_TRUE(printer_.LastFile().isEmpty());
+}
+
+// Aimed at one file, a job replaces that file when it is complete and only then; the folder
+// holds nothing else afterwards, and a job that cannot be saved leaves no file at all.
+TEST_F(PdfPrinterTest, AnOutputFileIsWrittenWholeUnderExactlyThatName) {
+    const QString target = QDir(folder_.Path()).filePath(QStringLiteral("exact name.pdf"));
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+    }
+    printer_.SetOutputFile(target);
+    printer_.Print(U"replacement");
+    EXPECT_EQ(QStringList{QStringLiteral("exact name.pdf")},
+              QDir(folder_.Path()).entryList(QDir::Files))
+        << "the partial file is hidden until the job ends";
+    printer_.EndDoc();
+    EXPECT_EQ(target, printer_.LastFile());
+    EXPECT_EQ(1u, PdfDocument(target).Find(0, "replacement").size());
+    EXPECT_EQ(QStringList{QStringLiteral("exact name.pdf")},
+              QDir(folder_.Path()).entryList(QDir::Files | QDir::Hidden));
+
+    // A folder that is not there fails the first output, naming the file, and makes nothing.
+    const QString missing = QDir(folder_.Path()).filePath(QStringLiteral("none/out.pdf"));
+    printer_.SetOutputFile(missing);
+    ExpectDeviceError([&] { printer_.Print(U"text"); }, "Print");
+    ExpectDeviceError([&] { printer_.EndDoc(); }, "EndDoc");
+    EXPECT_FALSE(QFileInfo::exists(missing));
+
+    // A folder that vanishes before the end: the job is lost, nothing is left behind.
+    const QString folder = QDir(folder_.Path()).filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    printer_.SetOutputFile(QDir(folder).filePath(QStringLiteral("gone.pdf")));
+    printer_.Print(U"lost");
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ExpectDeviceError([&] { printer_.EndDoc(); }, "EndDoc");
+    EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 TEST_F(PdfPrinterTest, RefusesOrientationsAndCopiesOutOfRange) {

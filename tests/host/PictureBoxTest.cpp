@@ -17,6 +17,7 @@
 #include "surface/HostError.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/PdfDocument.h"
+#include "tests/host/TestPictures.h"
 
 namespace impaginatore::testing {
 namespace {
@@ -77,8 +78,9 @@ std::u32string LongText() {
     return text;
 }
 
-bool IsWhite(QRgb pixel) {
-    return qRed(pixel) > 245 && qGreen(pixel) > 245 && qBlue(pixel) > 245;
+// The picture box scales to the screen, so its paper may be a shade off white.
+bool IsBlank(QRgb pixel) {
+    return IsWhite(pixel, 245);
 }
 
 // The first and one past the last column with ink between rows [top, bottom); {-1, 0} if none.
@@ -86,7 +88,7 @@ std::pair<int, int> InkAcross(const QImage& image, int top, int bottom) {
     int first = -1, last = -1;
     for (int y = std::max(top, 0); y < std::min(bottom, image.height()); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            if (!IsWhite(image.pixel(x, y))) {
+            if (!IsBlank(image.pixel(x, y))) {
                 first = first < 0 || x < first ? x : first;
                 last = std::max(last, x);
             }
@@ -173,18 +175,6 @@ TEST_F(PictureBoxTest, PreviewBreaksAndPlacesEveryLineAsOnPaper) {
     }
 }
 
-// 200 x 100 pixels at 96 dpi, 3000 x 1500 twips at natural size: four blocks across, two down.
-constexpr QRgb kBlockColours[2][4] = {{0xFF0000, 0x00FF00, 0x0000FF, 0x000000},
-                                      {0xFFFF00, 0x00FFFF, 0xFF00FF, 0x008000}};
-Picture ColourBlocks() {
-    QImage image(200, 100, QImage::Format_RGB32);
-    for (int y = 0; y < 100; ++y) {
-        for (int x = 0; x < 200; ++x)
-            image.setPixel(x, y, 0xFF000000 | kBlockColours[y / 50][x / 50]);
-    }
-    return host::PictureFromImage(image, 96 / 0.0254, 96 / 0.0254);
-}
-
 void ExpectColourNear(QColor want, QColor found) {
     EXPECT_NEAR(want.red(), found.red(), 8);
     EXPECT_NEAR(want.green(), found.green(), 8);
@@ -224,9 +214,9 @@ TEST_F(PictureBoxTest, PictureAndTextLandWhereTheEnginePlacedThem) {
             }
         }
         // Nothing just outside the picture's corners.
-        EXPECT_TRUE(IsWhite(image->pixel(static_cast<int>(left) - 2, static_cast<int>(top) + 5)));
-        EXPECT_TRUE(IsWhite(image->pixel(static_cast<int>(left) + 5, static_cast<int>(top) - 2)));
-        EXPECT_TRUE(IsWhite(
+        EXPECT_TRUE(IsBlank(image->pixel(static_cast<int>(left) - 2, static_cast<int>(top) + 5)));
+        EXPECT_TRUE(IsBlank(image->pixel(static_cast<int>(left) + 5, static_cast<int>(top) - 2)));
+        EXPECT_TRUE(IsBlank(
             image->pixel(static_cast<int>(left + 4 * blockWidth) + 2, static_cast<int>(top) + 5)));
 
         // The text: its line starts right below the picture, at the left margin, in blue.
@@ -266,7 +256,7 @@ TEST_F(PictureBoxTest, WhatIsDrawnStaysThroughResizesUntilCleared) {
     box->resize(800, 600);
     ExpectColourNear(Qt::red, colourAt(red));
     ExpectColourNear(Qt::green, colourAt(green));
-    EXPECT_TRUE(IsWhite(colourAt(QPoint(700, 500)).rgb())) << "the grown part is blank";
+    EXPECT_TRUE(IsBlank(colourAt(QPoint(700, 500)).rgb())) << "the grown part is blank";
     // Drawing goes on where it left off, also in the grown part.
     EXPECT_GT(box->CurrentY(), 0);
     box->PaintPicture(ColourBlocks(), 9000, 6000);  // 600, 400 pixels at 96 dpi

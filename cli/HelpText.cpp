@@ -1,0 +1,71 @@
+#include "cli/HelpText.h"
+
+namespace impaginatore::cli {
+
+std::string HelpText() {
+    return R"(Usage: impagina [OPTION]... [FILE]...
+Lay out each text FILE (standard input for - or no FILE) with margins, alignment, line
+spacing, word wrap and page breaks, and print it on the current printer, a printer chosen by
+name, or a PDF file. Text is UTF-8 (or Windows-1252 when it is not valid UTF-8); LF and CR LF
+end paragraphs; a form feed starts a new page; each FILE after the first starts a new page.
+
+Output:
+  -P, --printer NAME       print on the printer NAME (see --list-printers)
+  -o, --output FILE.pdf    write a PDF file, exactly FILE.pdf (replaced only when complete)
+      --list-printers      list the printers, the default one marked, and stop
+      --preview            show the pages in a window instead of printing them
+
+Layout (the engine's defaults when not given):
+      --margins L,R,T,B    the four margins, in --unit (default 0,0,0,0)
+      --left N, --right N, --top N, --bottom N
+                           one margin, in --unit
+      --unit UNIT          twips (default), points, characters, inches, mm or cm
+      --align HOW          left (default), right, center or justify
+      --justify-last-line  justify the last line of each paragraph too
+      --spacing 1|2|3      single (default), double or triple line spacing
+      --font NAME          the font face (default: the printer's font)
+      --size POINTS        the font size
+      --bold, --italic     the font's style
+      --color #RRGGBB      the text colour (default black)
+  -n, --copies N           copies to print (default: the printer's)
+      --landscape          print across the long side of the sheet
+  -t, --title TEXT         the job's name (default: the first file's name)
+
+Headers and footers, in the top and bottom margins of every page:
+      --header TEXT        %p is the page number, %P the page count, %f the file's name
+      --footer TEXT        and %% a percent sign; the margin must hold one line
+      --header-align HOW, --footer-align HOW
+                           left, right or center (default)
+
+Pictures (PNG or JPEG, at their own size):
+      --picture FILE       at the top of the first page, placed by --align, text below it
+      --picture-beside FILE
+                           at the top right of the first page, text beside it, then below
+
+Questions that print nothing:
+      --fit                how many characters of the first page's text fit on it
+                           ("N of M": N characters of the input's M)
+      --count-pages        how many pages the job takes
+
+  -q, --quiet              no progress line on standard error
+  -h, --help               show this help and stop
+  -V, --version            show the version and stop
+
+Exit status: 0 when the job was printed, 1 when it failed, 2 for a wrong command line.
+
+Examples:
+  impagina README.md -o readme.pdf
+  impagina --margins 2,2,3,2 --unit cm --align justify report.txt
+  impagina -P Office_Laser --copies 2 --landscape table.txt
+  ls -l | impagina --font "Liberation Mono" --size 9 -o listing.pdf
+  impagina --picture-beside logo.png --margins 1,1,1,1 --unit inches letter.txt
+  impagina --top 2 --bottom 2 --unit cm --footer "%f - page %p of %P" notes.txt
+  impagina --count-pages --spacing 2 --unit cm --margins 2,2,2,2 thesis.txt
+)";
+}
+
+std::string VersionText() {
+    return std::string("impagina ") + IMPAGINATORE_VERSION + "\n";
+}
+
+}  // namespace impaginatore::cli

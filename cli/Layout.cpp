@@ -1,0 +1,323 @@
+#include "cli/Layout.h"
+
+#include <algorithm>
+
+namespace impaginatore::cli {
+
+namespace {
+
+// A piece handed to the engine in one call holds whole paragraphs and at least this many
+// characters (unless the text ends first): small enough for a progress line that moves, large
+// enough that the calls cost nothing.
+constexpr size_t kPieceCharacters = 4096;
+
+constexpr std::u32string_view kParagraphEnd = U"\r\n";
+
+}  // namespace
+
+size_t Job::Characters() const {
+    size_t characters = 0;
+    for (const InputFile& file : files) {
+        for (std::u32string_view page : SplitPages(file.input.text))
+            characters += page.size();
+    }
+    return characters;
+}
+
+void ApplyOptions(const Options& options, Impaginatore& engine) {
+    if (options.left)
+        engine.LeftMargin = *options.left;
+    if (options.right)
+        engine.RightMargin = *options.right;
+    if (options.top)
+        engine.TopMargin = *options.top;
+    if (options.bottom)
+        engine.DownMargin = *options.bottom;
+    engine.ScalaMargini = options.unit;
+    if (options.align)
+        engine.Align = *options.align;
+    engine.DoNotGiustifyLastLine = !options.justifyLastLine;
+    if (options.spacing)
+        engine.Interlinea = *options.spacing;
+
+    auto font = std::make_shared<StdFont>(*engine.Font());
+    if (options.font)
+        font->SetName(*options.font);
+    if (options.size)
+        font->SetSize(*options.size);
+    if (options.bold)
+        font->SetBold(true);
+    if (options.italic)
+        font->SetItalic(true);
+    engine.SetFont(std::move(font));
+
+    if (options.color)
+        engine.ForeColor = *options.color;
+    if (options.copies)
+        engine.Copies = *options.copies;
+    engine.Orientation = options.landscape ? 2 : 1;
+}
+
+void CheckRoom(Impaginatore& engine) {
+    // The engine prints nothing, and reports success, when its text box cannot hold one space
+    // across or one line down, or when a paragraph's first character is wider than the line:
+    // ask it whether one letter fits on an empty page first.
+    int32_t lastChar = 0;
+    bool fits = false;
+    try {
+        fits = engine.GetNextPage(U"A", 1, lastChar, false);
+    } catch (const HostError& error) {
+        if (error.Code() == ErrorCode::Overflow)
+            throw Failure("--margins: a margin is too large for its unit");
+        throw;
+    }
+    if (!fits) {
+        throw Failure(
+            "the margins leave no room for a single line of text on the page (see "
+            "--margins and --unit)");
+    }
+}
+
+std::vector<std::u32string_view> SplitPages(std::u32string_view text) {
+    std::vector<std::u32string_view> pages;
+    size_t start = 0;
+    for (;;) {
+        const size_t feed = text.find(U'\f', start);
+        pages.push_back(text.substr(
+            start, feed == std::u32string_view::npos ? std::u32string_view::npos : feed - start));
+        if (feed == std::u32string_view::npos)
+            break;
+        start = feed + 1;
+        if (text.substr(start, kParagraphEnd.size()) == kParagraphEnd)
+            start += kParagraphEnd.size();
+    }
+    if (pages.size() > 1 && pages.back().empty())
+        pages.pop_back();
+    return pages;
+}
+
+void LayoutDriver::Print(const Job& job, const Progress& progress) {
+    done_ = 0;
+    if (job.Decorated()) {
+        PrintPaged(job, progress);
+        return;
+    }
+    bool firstPage = true;
+    for (const InputFile& file : job.files) {
+        for (std::u32string_view page : SplitPages(file.input.text)) {
+            if (!firstPage)
+                engine_.DocumentNewPage();
+            size_t beside = 0;
+            if (firstPage && job.picture) {
+                beside = PlacePicture(job, page);
+            } else if (page.empty()) {
+                // An empty page still makes a page: an empty input prints one blank page.
+                engine_.DocumentPrintText(U"", true);
+            }
+            firstPage = false;
+            PrintBelow(page.substr(beside), progress);
+        }
+    }
+}
+
+size_t LayoutDriver::FitOnFirstPage(const Job& job) {
+    if (job.files.empty())
+        return 0;
+    const std::u32string_view text = SplitPages(job.files.front().input.text).front();
+    size_t used = job.picture ? PlacePicture(job, text) : 0;
+    if (used < text.size()) {
+        int32_t lastChar = 0;
+        const bool counted =
+            engine_.GetNextPage(text, static_cast<int32_t>(used + 1), lastChar, true);
+        used = CutAt(text, used, counted, lastChar).next;
+    }
+    return used;
+}
+
+size_t LayoutDriver::PlacePicture(const Job& job, std::u32string_view text) {
+    const Picture& picture = *job.picture;
+    if (!job.pictureBeside) {
+        engine_.DocumentPrintPicture(picture, false, true);  // at the top, placed by --align
+        return 0;
+    }
+
+    // The picture at the top right of the page.
+    const int32_t align = engine_.Align;
+    engine_.Align = 1;
+    engine_.DocumentPrintPicture(picture, false, true);
+    engine_.Align = align;
+    const float pictureBottom = printer_.CurrentY();  // twips
+    if (text.empty())
+        return 0;
+
+    // The room beside it: the right margin widened by the picture and a gap of two spaces, the
+    // bottom margin raised to one line below the picture (the query counts whole lines of "A",
+    // so the text beside reaches at least the picture's bottom). Margins stay in the caller's
+    // unit; the surface measures in twips.
+    const float right = engine_.RightMargin;
+    const float down = engine_.DownMargin;
+    const int unit = engine_.ScalaMargini;
+    const float pictureWidth = engine_.ScaleX(static_cast<float>(picture.Width()));
+    const float gap = engine_.TextWidth(U"  ");
+    const float lineHeight = engine_.TextHeight(U"A");
+    engine_.RightMargin = right + engine_.ScaleX(pictureWidth + gap, kTwips, unit);
+    engine_.DownMargin = std::max(
+        down, engine_.ScaleY(engine_.ScaleHeight() - pictureBottom - lineHeight, kTwips, unit));
+    int32_t lastChar = 0;
+    const bool counted = engine_.GetNextPage(text, 1, lastChar, false);
+    // Printed with the page's own bottom margin, so the piece never breaks onto a new page.
+    engine_.DownMargin = down;
+    const Cut cut = CutAt(text, 0, counted, lastChar);
+    if (cut.end > 0)
+        engine_.DocumentPrintText(text.substr(0, cut.end), false);
+    engine_.RightMargin = right;
+
+    // The rest goes below the picture even when the text beside it ended higher up.
+    if (printer_.CurrentY() < pictureBottom)
+        printer_.SetCurrentY(pictureBottom);
+    done_ += cut.next;
+    return cut.next;
+}
+
+void LayoutDriver::PrintBelow(std::u32string_view text, const Progress& progress) {
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.size();
+        if (end - start > kPieceCharacters) {
+            const size_t paragraphEnd = text.find(kParagraphEnd, start + kPieceCharacters);
+            if (paragraphEnd != std::u32string_view::npos)
+                end = paragraphEnd + kParagraphEnd.size();
+        }
+        // Each piece ends with its paragraph's CR LF, which opens no paragraph of its own, so the
+        // pieces print exactly as the whole text would.
+        engine_.DocumentPrintText(text.substr(start, end - start), true);
+        done_ += end - start;
+        start = end;
+        if (progress)
+            progress(done_);
+    }
+}
+
+void LayoutDriver::PrintPaged(const Job& job, const Progress& progress) {
+    int page = 0;
+    for (const InputFile& file : job.files) {
+        for (std::u32string_view text : SplitPages(file.input.text)) {
+            size_t start = 0;
+            do {
+                if (page > 0)
+                    engine_.DocumentNewPage();
+                ++page;
+                PrintEdge(job, true, page, file.name);
+                bool below = false;  // the text goes on below a picture
+                if (page == 1 && job.picture) {
+                    start = PlacePicture(job, text);
+                    below = true;
+                }
+                if (start < text.size()) {
+                    int32_t lastChar = 0;
+                    const bool counted =
+                        engine_.GetNextPage(text, static_cast<int32_t>(start + 1), lastChar, below);
+                    Cut cut = CutAt(text, start, counted, lastChar);
+                    // Nothing fits on an empty page (a character wider than the line): the
+                    // engine prints the rest as best it can rather than no page ever ending.
+                    if (cut.next == start && !below)
+                        cut = {text.size(), text.size()};
+                    const bool endsParagraph =
+                        cut.end == text.size() || (cut.end > 0 && text[cut.end - 1] == U'\n');
+                    PrintPiece(text.substr(start, cut.end - start), below, endsParagraph);
+                    done_ += cut.next - start;
+                    start = cut.next;
+                }
+                PrintEdge(job, false, page, file.name);
+                if (progress)
+                    progress(done_);
+            } while (start < text.size());
+        }
+    }
+}
+
+void LayoutDriver::PrintPiece(std::u32string_view piece, bool below, bool endsParagraph) {
+    if (piece.empty())
+        return;
+    // The query measured the piece against the bottom margin; the print path's own test may
+    // differ by a rounding, and must not start a page inside the piece.
+    const float down = engine_.DownMargin;
+    engine_.DownMargin = 0;
+    size_t whole = piece.size();  // the piece's complete paragraphs
+    if (!endsParagraph) {
+        const size_t paragraphEnd = piece.rfind(kParagraphEnd);
+        whole = paragraphEnd == std::u32string_view::npos ? 0 : paragraphEnd + kParagraphEnd.size();
+    }
+    if (whole > 0)
+        engine_.DocumentPrintText(piece.substr(0, whole), below);
+    if (whole < piece.size()) {
+        // The paragraph goes on on the next page: its line here is not its last.
+        const bool keep = engine_.DoNotGiustifyLastLine;
+        engine_.DoNotGiustifyLastLine = false;
+        engine_.DocumentPrintText(piece.substr(whole), below || whole > 0);
+        engine_.DoNotGiustifyLastLine = keep;
+    }
+    engine_.DownMargin = down;
+}
+
+void LayoutDriver::PrintEdge(const Job& job, bool top, int page, const std::string& fileName) {
+    const std::u32string& pattern = top ? job.header : job.footer;
+    if (pattern.empty())
+        return;
+    std::u32string line;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char32_t next = i + 1 < pattern.size() ? pattern[i + 1] : 0;
+        if (pattern[i] != U'%' || (next != U'p' && next != U'P' && next != U'f' && next != U'%')) {
+            line += pattern[i];
+            continue;
+        }
+        ++i;
+        if (next == U'%')
+            line += U'%';
+        else if (next == U'f')
+            line += DecodeInput(fileName == "-" ? "standard input" : fileName).text;
+        else
+            line += DecodeInput(std::to_string(next == U'p' ? page : pageCount_)).text;
+    }
+
+    // The line's top in twips: centred in the margin, which must hold it.
+    printer_.SetFont(engine_.Font());
+    const float lineHeight = printer_.TextHeight(U"A");
+    const int unit = engine_.ScalaMargini;
+    const float margin = engine_.ScaleY(top ? engine_.TopMargin : engine_.DownMargin, unit, kTwips);
+    if (margin < lineHeight) {
+        throw Failure(std::string(top ? "--header: the top" : "--footer: the bottom") +
+                      " margin is lower than one line");
+    }
+    const float y = top ? (margin - lineHeight) / 2
+                        : engine_.ScaleHeight() - margin + (margin - lineHeight) / 2;
+
+    const float topMargin = engine_.TopMargin, down = engine_.DownMargin;
+    const int32_t align = engine_.Align;
+    engine_.TopMargin = engine_.ScaleY(y, kTwips, unit);
+    engine_.DownMargin = 0;
+    engine_.Align = top ? job.headerAlign : job.footerAlign;
+    engine_.DocumentPrintText(line, false);
+    engine_.TopMargin = topMargin;
+    engine_.DownMargin = down;
+    engine_.Align = align;
+}
+
+LayoutDriver::Cut LayoutDriver::CutAt(std::u32string_view text, size_t start, bool counted,
+                                      int32_t lastChar) {
+    // Nothing counted: the query could not start, or no line fitted.
+    if (lastChar <= 0 || (!counted && static_cast<size_t>(lastChar) <= start + 1))
+        return {start, start};
+    const auto last = static_cast<size_t>(lastChar);  // 1-based
+    if (last >= text.size())
+        return {text.size(), text.size()};
+    switch (text[last - 1]) {
+        case U'\n':  // a paragraph's end: its CR LF belongs to the piece
+            return {last, last};
+        case U' ':  // a break at a space: the space is consumed, as the print path drops it
+            return {last - 1, last};
+        default:  // a word split: the character that did not fit begins the rest
+            return {last - 1, last - 1};
+    }
+}
+
+}  // namespace impaginatore::cli

@@ -1,0 +1,99 @@
+#pragma once
+
+// How impagina lays a job out with the engine: the options become the engine's settings, and
+// the texts are fed to an open document in pieces of whole paragraphs continuing below, a form
+// feed starting a new page, each file after the first starting on a new page, and a picture at
+// the top of the first page with the text below it or beside it.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/Failure.h"
+#include "cli/InputText.h"
+#include "cli/Options.h"
+#include "engine/Impaginatore.h"
+
+namespace impaginatore::cli {
+
+struct InputFile {
+    std::string name;  // as given on the command line; "-" for standard input
+    InputText input;
+};
+
+struct Job {
+    std::vector<InputFile> files;
+    std::optional<Picture> picture;  // --picture or --picture-beside
+    bool pictureBeside = false;
+
+    // Lines for the top and bottom margins of every page (empty for none), with %p, %P, %f.
+    std::u32string header, footer;
+    int32_t headerAlign = 2, footerAlign = 2;
+    bool Decorated() const { return !header.empty() || !footer.empty(); }
+
+    size_t Characters() const;  // of every file's text
+};
+
+// Copies the layout options into the engine's settings. The font is a copy of the engine's
+// (the printer's) font with the options applied, so the printer's own object stays as it was.
+void ApplyOptions(const Options& options, Impaginatore& engine);
+
+// Fails unless a line of text fits between the margins of an empty page; a margin too large for
+// its unit fails too. Call with no document open.
+void CheckRoom(Impaginatore& engine);
+
+// The texts of one page each: `text` cut at every form feed. A line end right after a form feed
+// belongs to it, and a form feed that ends the text adds no empty page.
+std::vector<std::u32string_view> SplitPages(std::u32string_view text);
+
+class LayoutDriver {
+  public:
+    // Called after each piece: how many characters of the job are done.
+    using Progress = std::function<void(size_t charactersDone)>;
+
+    // `printer` is the surface of the engine's documents (the host's current printer): the
+    // driver reads where the output stands on it.
+    LayoutDriver(Impaginatore& engine, Surface& printer) : engine_(engine), printer_(printer) {}
+
+    // Prints the whole job into the open document. Without header or footer the engine breaks
+    // the pages; with them the job is printed page by page, each page's text cut where the
+    // page-capacity query says, between the header and the footer.
+    void Print(const Job& job, const Progress& progress = {});
+
+    // The page count that %P stands for (from a run on a CountingSurface); 0 before it is known.
+    void SetPageCount(int pages) { pageCount_ = pages; }
+
+    // How many characters of the first file's text fit on the first page, picture included,
+    // as the engine's page-capacity query counts them. Prints into the open document: use a
+    // document that draws nothing.
+    size_t FitOnFirstPage(const Job& job);
+
+  private:
+    // Places the picture of the first page. Returns the characters of `text` printed beside it.
+    size_t PlacePicture(const Job& job, std::u32string_view text);
+    // Prints `text` below the output so far, a few paragraphs per call.
+    void PrintBelow(std::u32string_view text, const Progress& progress);
+    // Page by page, for headers and footers.
+    void PrintPaged(const Job& job, const Progress& progress);
+    // One page's piece of text, measured to fit: printed without a page break, and a
+    // paragraph that goes on next page justified to its end.
+    void PrintPiece(std::u32string_view piece, bool below, bool endsParagraph);
+    // The header (top) or footer of page `page` of `fileName`, centred in its margin.
+    void PrintEdge(const Job& job, bool top, int page, const std::string& fileName);
+    // Where a piece of `text` from `start` (an index) ends when the page-capacity query,
+    // counting from there, answered `counted` and `lastChar`, and where the rest begins.
+    struct Cut {
+        size_t end = 0;   // index after the piece's last character
+        size_t next = 0;  // index of the rest's first character
+    };
+    static Cut CutAt(std::u32string_view text, size_t start, bool counted, int32_t lastChar);
+
+    Impaginatore& engine_;
+    Surface& printer_;
+    size_t done_ = 0;  // characters of the job handed to the engine
+    int pageCount_ = 0;
+};
+
+}  // namespace impaginatore::cli

@@ -1,0 +1,54 @@
+#include "cli/Output.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <ostream>
+
+#include "cli/Failure.h"
+
+namespace impaginatore::cli {
+
+void ListPrinters(host::QtHost& host, std::ostream& out) {
+    const std::shared_ptr<Surface> current = host.Printer();
+    for (const std::shared_ptr<Surface>& printer : host.Printers())
+        out << printer->DeviceName() << (printer == current ? " (default)" : "") << '\n';
+}
+
+std::shared_ptr<Surface> ChooseOutput(host::QtHost& host, const Options& options) {
+    if (options.output) {
+        const QString path = QFile::decodeName(options.output->c_str());
+        const QFileInfo target(path);
+        if (target.isDir())
+            throw Failure("--output '" + *options.output + "' is a folder, not a file");
+        if (!target.absoluteDir().exists()) {
+            throw Failure("--output '" + *options.output + "': the folder " +
+                          QFile::encodeName(target.absolutePath()).toStdString() +
+                          " does not exist");
+        }
+        host.PdfPrinter()->SetOutputFile(target.absoluteFilePath());
+        host.SetPrinter(host.PdfPrinter());
+        return host.PdfPrinter();
+    }
+    if (options.printer) {
+        for (const std::shared_ptr<Surface>& printer : host.Printers()) {
+            if (printer->DeviceName() == *options.printer) {
+                host.SetPrinter(printer);
+                return printer;
+            }
+        }
+        throw Failure("unknown printer '" + *options.printer + "' (see --list-printers)");
+    }
+    return host.Printer();
+}
+
+std::string DeliveryNote(const Surface& printer) {
+    if (const auto* queue = dynamic_cast<const host::CupsPrinter*>(&printer)) {
+        if (queue->LastJobId() > 0) {
+            return "sent to " + queue->DeviceName() + " as job " +
+                   std::to_string(queue->LastJobId());
+        }
+    }
+    return {};
+}
+
+}  // namespace impaginatore::cli

@@ -1,0 +1,24 @@
+#pragma once
+
+// Where impagina prints: the host's current printer, a printer of its collection chosen by
+// name, or a PDF file written by the built-in PDF printer.
+
+#include <iosfwd>
+#include <memory>
+
+#include "cli/Options.h"
+#include "host/QtHost.h"
+
+namespace impaginatore::cli {
+
+// Every printer of the host's collection, one a line, the current one marked "(default)".
+void ListPrinters(host::QtHost& host, std::ostream& out);
+
+// The printer the options ask for, made the host's current printer. Raises Failure for a name
+// that is not in the collection and for an output file that cannot be one.
+std::shared_ptr<Surface> ChooseOutput(host::QtHost& host, const Options& options);
+
+// What the tool says on success, or an empty string: the job number of a CUPS queue.
+std::string DeliveryNote(const Surface& printer);
+
+}  // namespace impaginatore::cli

@@ -1,0 +1,277 @@
+// impagina: lays text files out with the Impaginatore engine and prints them on a printer or
+// into a PDF file. Exit status 0 on success, 1 when the job failed, 2 for a wrong command line.
+
+#include <unistd.h>
+
+#include <csignal>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtGlobal>
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "cli/CountingSurface.h"
+#include "cli/HelpText.h"
+#include "cli/InputFiles.h"
+#include "cli/Layout.h"
+#include "cli/OneSurfaceHost.h"
+#include "cli/Options.h"
+#include "cli/Output.h"
+#include "cli/Preview.h"
+#include "cli/Progress.h"
+#include "engine/Impaginatore.h"
+#include "host/PictureFile.h"
+#include "host/QtHost.h"
+
+namespace impaginatore::cli {
+namespace {
+
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+// Set by SIGINT, SIGTERM and SIGHUP once the layout has begun. The layout stops at its next
+// piece and unwinds: the job is not sent, and the partial PDF file is removed.
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void OnInterrupt(int) {
+    interrupted = 1;
+}
+
+void CatchInterrupts() {
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
+// Back to the default: once the layout is done (the preview window waiting for its user), an
+// interrupt ends the program at once.
+void ReleaseInterrupts() {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, SIG_DFL);
+    if (interrupted)
+        throw Failure("interrupted");
+}
+
+void StopIfInterrupted() {
+    if (interrupted)
+        throw Failure("interrupted; nothing was printed");
+}
+
+int Complain(const std::string& message, int status) {
+    std::cerr << "impagina: " << message << '\n';
+    return status;
+}
+
+// Qt's own chatter (fonts, runtime folders) is not the tool's to show.
+void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::cerr << "impagina: " << message.toStdString() << '\n';
+}
+
+Job ReadJob(const Options& options) {
+    Job job;
+    const std::vector<std::string> names =
+        options.files.empty() ? std::vector<std::string>{"-"} : options.files;
+    for (const std::string& name : names)
+        job.files.push_back({name, DecodeInput(ReadInputBytes(name))});
+    if (const auto& file = options.picture ? options.picture : options.pictureBeside) {
+        const char* option = options.picture ? "--picture" : "--picture-beside";
+        try {
+            job.picture = host::LoadPicture(QFile::decodeName(file->c_str()));
+        } catch (const HostError& error) {
+            throw Failure(std::string(option) + " '" + *file + "': " + error.what());
+        }
+        job.pictureBeside = options.pictureBeside.has_value();
+    }
+    job.header = DecodeInput(options.header.value_or("")).text;
+    job.footer = DecodeInput(options.footer.value_or("")).text;
+    job.headerAlign = options.headerAlign;
+    job.footerAlign = options.footerAlign;
+    return job;
+}
+
+QString JobName(const Options& options) {
+    if (options.title)
+        return QString::fromStdString(*options.title);
+    if (options.files.empty() || options.files.front() == "-")
+        return QStringLiteral("impagina");
+    return QFileInfo(QFile::decodeName(options.files.front().c_str())).fileName();
+}
+
+// Lays the job out on a surface that draws nothing: its page count, and the page reached after
+// every piece (so the progress line of the real run can name pages).
+struct DryRun {
+    int pages = 0;
+    std::vector<std::pair<size_t, int>> pageAfter;  // characters done, page then
+};
+
+DryRun LayOutWithoutPrinting(host::QtHost& host, const std::shared_ptr<Surface>& printer,
+                             const Options& options, const Job& job) {
+    OneSurfaceHost counting(host, std::make_shared<CountingSurface>(printer));
+    Impaginatore engine(counting);
+    ApplyOptions(options, engine);
+    DryRun run;
+    engine.DocumentStart();
+    LayoutDriver driver(engine, *counting.Only());
+    driver.Print(job, [&](size_t done) {
+        StopIfInterrupted();
+        run.pageAfter.emplace_back(done, counting.Only()->Pages());
+    });
+    engine.DocumentEnd();
+    run.pages = counting.Only()->Pages();
+    return run;
+}
+
+// Lays the job out on picture boxes and shows them until the window is closed. With
+// IMPAGINATORE_PREVIEW_SNAPSHOT naming a folder, the pages are saved there as page-N.png
+// instead (for tests, which have no one to close the window).
+int ShowPreview(host::QtHost& host, const std::shared_ptr<Surface>& printer, const Options& options,
+                const Job& job) {
+    const int pageCount = LayOutWithoutPrinting(host, printer, options, job).pages;
+    OneSurfaceHost previewHost(host, std::make_shared<PreviewPrinter>(printer));
+    Impaginatore engine(previewHost);
+    ApplyOptions(options, engine);
+    engine.DocumentStart();
+    LayoutDriver driver(engine, *previewHost.Only());
+    driver.SetPageCount(pageCount);
+    driver.Print(job, [](size_t) { StopIfInterrupted(); });
+    engine.DocumentEnd();
+
+    const auto& pages = previewHost.Only()->Pages();
+    const QString snapshots = qEnvironmentVariable("IMPAGINATORE_PREVIEW_SNAPSHOT");
+    if (!snapshots.isEmpty()) {
+        for (size_t i = 0; i < pages.size(); ++i) {
+            const QString file = QDir(snapshots).filePath(QStringLiteral("page-%1.png").arg(i + 1));
+            if (!pages[i]->Backing().save(file))
+                throw Failure("--preview: cannot save " + file.toStdString());
+        }
+        return 0;
+    }
+    PreviewPagesWindow window(
+        pages, QStringLiteral("impagina: %1 (%2 pages)").arg(JobName(options)).arg(pages.size()));
+    window.show();
+    ReleaseInterrupts();
+    return QApplication::exec();
+}
+
+int Run(const Options& options, host::QtHost& host) {
+    if (options.action == Action::ListPrinters) {
+        ListPrinters(host, std::cout);
+        return 0;
+    }
+    const Job job = ReadJob(options);
+    const std::shared_ptr<Surface> printer = ChooseOutput(host, options);
+    host.SetJobName(JobName(options));
+
+    // Everything is measured, and the margins checked, before anything is printed.
+    CatchInterrupts();
+    {
+        OneSurfaceHost counting(host, std::make_shared<CountingSurface>(printer));
+        Impaginatore engine(counting);
+        ApplyOptions(options, engine);
+        CheckRoom(engine);
+        if (options.action == Action::Fit) {
+            engine.DocumentStart();
+            const size_t fit = LayoutDriver(engine, *counting.Only()).FitOnFirstPage(job);
+            engine.DocumentEnd();
+            size_t total = 0;
+            for (const InputFile& file : job.files)
+                total += file.input.InputCharacters(file.input.text.size());
+            std::cout << job.files.front().input.InputCharacters(fit) << " of " << total << '\n';
+            return 0;
+        }
+    }
+    if (options.action == Action::CountPages) {
+        std::cout << LayOutWithoutPrinting(host, printer, options, job).pages << '\n';
+        return 0;
+    }
+    if (options.preview)
+        return ShowPreview(host, printer, options, job);
+
+    // The dry run gives %P, and the pages of the progress line.
+    DryRun dryRun;
+    if (job.Decorated() || (isatty(fileno(stderr)) && !options.quiet))
+        dryRun = LayOutWithoutPrinting(host, printer, options, job);
+    std::optional<ProgressLine> progress;
+    if (ProgressLine::Wanted(stderr, options.quiet, dryRun.pages))
+        progress.emplace(stderr, dryRun.pages);
+
+    Impaginatore engine(host);
+    ApplyOptions(options, engine);
+    engine.DocumentStart();
+    LayoutDriver driver(engine, *printer);
+    driver.SetPageCount(dryRun.pages);
+    const size_t total = std::max<size_t>(job.Characters(), 1);
+    size_t piece = 0;
+    driver.Print(job, [&](size_t done) {
+        StopIfInterrupted();
+        if (progress && piece < dryRun.pageAfter.size())
+            progress->Show(dryRun.pageAfter[piece].second, static_cast<int>(done * 100 / total));
+        ++piece;
+    });
+    engine.DocumentEnd();  // sends the job: a refusal raises here
+    progress.reset();
+    if (const std::string note = DeliveryNote(*printer); !note.empty() && !options.quiet)
+        std::cerr << "impagina: " << note << '\n';
+    return 0;
+}
+
+}  // namespace
+}  // namespace impaginatore::cli
+
+int main(int argc, char** argv) {
+    using namespace impaginatore::cli;
+    const auto parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (const auto* error = std::get_if<UsageError>(&parsed))
+        return Complain(error->message, kUsage);
+    const Options& options = std::get<Options>(parsed);
+    if (options.action == Action::Help) {
+        std::cout << HelpText();
+        return 0;
+    }
+    if (options.action == Action::Version) {
+        std::cout << VersionText();
+        return 0;
+    }
+
+    // A command-line tool needs no display; fonts and printers work without one. The preview
+    // does, on Qt's platform of choice.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        if (!options.preview) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        } else if (qEnvironmentVariableIsEmpty("DISPLAY") &&
+                   qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+            return Complain("--preview: there is no display to show it on (DISPLAY is not set)",
+                            kFailed);
+        }
+    }
+    QTemporaryDir runtimeDir;  // created 0700, removed at exit
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeDir.isValid())
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir.path()));
+    qInstallMessageHandler(QuietQtMessages);
+    // Qt sees only the program's name: the arguments were the tool's, files included.
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);  // widgets, for the preview
+    QApplication::setApplicationName(QStringLiteral("impagina"));
+
+    try {
+        impaginatore::host::QtHost host;
+        return Run(options, host);
+    } catch (const Failure& failure) {
+        return Complain(failure.what(), kFailed);
+    } catch (const impaginatore::HostError& error) {
+        return Complain(error.what(), kFailed);
+    } catch (const std::exception& error) {
+        return Complain(error.what(), kFailed);
+    }
+}

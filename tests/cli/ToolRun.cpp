@@ -1,0 +1,41 @@
+#include "tests/cli/ToolRun.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace impaginatore::testing {
+
+ToolResult RunImpagina(const QStringList& arguments, const QString& folder, const QByteArray& input,
+                       const QStringList& environment) {
+    QProcess process;
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    variables.insert(QStringLiteral("IMPAGINATORE_PDF_DIR"), folder);
+    for (const QString& setting : environment) {
+        const QString name = setting.section(u'=', 0, 0);
+        const QString value = setting.section(u'=', 1);
+        if (value.isEmpty())
+            variables.remove(name);
+        else
+            variables.insert(name, value);
+    }
+    process.setProcessEnvironment(variables);
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral(IMPAGINATORE_TOOL), arguments);
+    ToolResult result;
+    if (!process.waitForStarted(10000))
+        return result;
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.out = process.readAllStandardOutput().toStdString();
+    result.err = process.readAllStandardError().toStdString();
+    if (process.exitStatus() == QProcess::NormalExit)
+        result.status = process.exitCode();
+    return result;
+}
+
+}  // namespace impaginatore::testing
