@@ -34,6 +34,8 @@ std::string ReadInputBytes(const std::string& name) {
         throw Failure(Quoted(name) + " is a folder, not a text file");
     }
     std::string bytes;
+    if (S_ISREG(info.st_mode) && info.st_size > 0)
+        bytes.reserve(static_cast<size_t>(info.st_size));  // read once, without regrowing
     char buffer[65536];
     for (;;) {
         const ssize_t got = read(fd, buffer, sizeof buffer);

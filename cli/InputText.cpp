@@ -7,18 +7,57 @@ namespace impaginatore::cli {
 
 namespace {
 
-// The characters of `bytes` if they are well-formed UTF-8: no overlong forms, no surrogates,
-// nothing above U+10FFFF, no sequence cut short.
-std::optional<std::u32string> DecodeUtf8(std::string_view bytes) {
-    std::u32string text;
-    text.reserve(bytes.size());
+// Builds the engine's text one character at a time: a CR goes before each LF that does not
+// follow one, and a byte order mark as the first character is dropped.
+class TextBuilder {
+  public:
+    explicit TextBuilder(InputText& input) : input_(input) {}
+
+    void Add(char32_t c) {
+        if (first_) {
+            first_ = false;
+            if (c == U'\uFEFF')
+                return;
+        }
+        if (c == U'\n' && previous_ != U'\r') {
+            input_.addedCarriageReturns.push_back(input_.text.size());
+            input_.text.push_back(U'\r');
+        }
+        input_.text.push_back(c);
+        previous_ = c;
+    }
+
+  private:
+    InputText& input_;
+    bool first_ = true;
+    char32_t previous_ = 0;
+};
+
+// How many characters the engine's text of `bytes` will hold at most: one per byte that does not
+// continue a UTF-8 sequence (one per byte in Windows-1252), and a CR for each LF that does not
+// follow one. Reserved up front, so the text is made once, without copies, for a file of any size.
+size_t Capacity(std::string_view bytes, bool utf8) {
+    size_t count = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (!utf8 || (byte & 0xC0) != 0x80)
+            ++count;
+        if (byte == '\n' && (i == 0 || bytes[i - 1] != '\r'))
+            ++count;
+    }
+    return count;
+}
+
+// Adds the characters of `bytes` to `text` if they are well-formed UTF-8: no overlong forms, no
+// surrogates, nothing above U+10FFFF, no sequence cut short. False, with a partial text, if not.
+bool DecodeUtf8(std::string_view bytes, TextBuilder& text) {
     for (size_t i = 0; i < bytes.size();) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
         size_t length = 0;
         char32_t c = 0;
         char32_t lowest = 0;  // the smallest value that needs this many bytes
         if (lead < 0x80) {
-            text.push_back(lead);
+            text.Add(lead);
             ++i;
             continue;
         } else if ((lead & 0xE0) == 0xC0) {
@@ -28,22 +67,22 @@ std::optional<std::u32string> DecodeUtf8(std::string_view bytes) {
         } else if ((lead & 0xF8) == 0xF0) {
             length = 4, c = lead & 0x07, lowest = 0x10000;
         } else {
-            return std::nullopt;  // a continuation byte or 0xF8..0xFF where a character starts
+            return false;  // a continuation byte or 0xF8..0xFF where a character starts
         }
         if (bytes.size() - i < length)
-            return std::nullopt;
+            return false;
         for (size_t k = 1; k < length; ++k) {
             const auto next = static_cast<unsigned char>(bytes[i + k]);
             if ((next & 0xC0) != 0x80)
-                return std::nullopt;
+                return false;
             c = (c << 6) | (next & 0x3F);
         }
         if (c < lowest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            return std::nullopt;
-        text.push_back(c);
+            return false;
+        text.Add(c);
         i += length;
     }
-    return text;
+    return true;
 }
 
 }  // namespace
@@ -61,27 +100,19 @@ char32_t Windows1252(unsigned char byte) {
 
 InputText DecodeInput(std::string_view bytes) {
     InputText input;
-    std::u32string decoded;
-    if (std::optional<std::u32string> utf8 = DecodeUtf8(bytes)) {
-        decoded = std::move(*utf8);
-        if (!decoded.empty() && decoded.front() == U'\uFEFF')
-            decoded.erase(0, 1);
-    } else {
-        input.encoding = Encoding::Windows1252;
-        decoded.reserve(bytes.size());
-        for (char byte : bytes)
-            decoded.push_back(Windows1252(static_cast<unsigned char>(byte)));
+    input.text.reserve(Capacity(bytes, true));
+    {
+        TextBuilder text(input);
+        if (DecodeUtf8(bytes, text))
+            return input;
     }
-
-    input.text.reserve(decoded.size() + decoded.size() / 16);
-    for (size_t i = 0; i < decoded.size(); ++i) {
-        const char32_t c = decoded[i];
-        if (c == U'\n' && (i == 0 || decoded[i - 1] != U'\r')) {
-            input.addedCarriageReturns.push_back(input.text.size());
-            input.text.push_back(U'\r');
-        }
-        input.text.push_back(c);
-    }
+    input.encoding = Encoding::Windows1252;
+    input.text.clear();
+    input.addedCarriageReturns.clear();
+    input.text.reserve(Capacity(bytes, false));
+    TextBuilder text(input);
+    for (char byte : bytes)
+        text.Add(Windows1252(static_cast<unsigned char>(byte)));
     return input;
 }
 

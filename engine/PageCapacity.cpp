@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/Impaginatore.h"
+#include "engine/MeasuringScope.h"
 #include "engine/WholeNumbers.h"
 
 namespace impaginatore {
@@ -136,6 +137,8 @@ bool Impaginatore::MeasurePage(std::u32string_view Text, int32_t StartChar, int3
         const int64_t crLf = text.FindCrLf(start);
         const int64_t paragraphEnd = crLf != 0 ? crLf : length;
         const int64_t lastOfParagraph = crLf != 0 ? crLf - 1 : length;
+        // Every piece measured below is a view into this rest of the paragraph.
+        const MeasuringScope measuring(*Surface, text.Piece(start, lastOfParagraph));
 
         while (paragraphEnd >= start && budget > 0) {
             // Rest fits: strictly narrower than the line. An empty rest costs one line too.

@@ -3,7 +3,10 @@
 // puts them out.
 //
 // Lines are views of the caller's text: nothing is copied to be measured or kept. Every width is
-// asked of the surface afresh; the engine's own work per line stays linear in its length.
+// asked of the surface afresh; the engine's own work per line stays linear in its length. The
+// surface is told which paragraph the views come from, so that one that can answers the widths
+// of its pieces without measuring each from scratch: the last-line test measures the whole rest
+// of the paragraph at every line.
 
 #include <cstddef>
 #include <optional>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "engine/Impaginatore.h"
+#include "engine/MeasuringScope.h"
 
 namespace impaginatore {
 
@@ -141,7 +145,9 @@ void Impaginatore::PrintParagraphs(std::u32string_view Text) {
 }
 
 void Impaginatore::WrapParagraph(std::u32string_view ParagraphText) {
-    // The whole paragraph is broken before its first line is printed.
+    // The whole paragraph is broken before its first line is printed. Every piece measured, and
+    // every line printed, is a view into the paragraph: the surface may prepare for that.
+    const MeasuringScope measuring(*Surface, ParagraphText);
     std::vector<std::u32string_view> lines;  // views of ParagraphText, top to bottom
     SpaceFinder spaces(ParagraphText);
     std::size_t start = 0;  // where the remaining text begins

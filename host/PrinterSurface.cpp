@@ -129,15 +129,22 @@ void PrinterSurface::Output(Draw&& draw) {
 }
 
 void PrinterSurface::Print(std::u32string_view text) {
-    const QString deviceText = DeviceText(text);
     const QFontMetricsF& metrics = metrics_.Metrics(font_);
     const QFont& font = metrics_.Font(font_);
+    // Glyphs placed by the cached advances when they measure this text, so the PDF writer does
+    // not shape the line again; else the text as the device measures it.
+    const std::optional<QGlyphRun> run = metrics_.GlyphRun(font_, text);
     Output([&] {
         QPainter& painter = job_->painter;
-        painter.setFont(font);
         painter.setPen(DecodeColour(foreColor_));
-        // drawText places the baseline: the text's top is one ascent above it.
-        painter.drawText(QPointF(currentX_, currentY_ + metrics.ascent()), deviceText);
+        // Both place the baseline: the text's top is one ascent above it.
+        const QPointF baseline(currentX_, currentY_ + metrics.ascent());
+        if (run) {
+            painter.drawGlyphRun(baseline, *run);
+        } else {
+            painter.setFont(font);
+            painter.drawText(baseline, DeviceText(text));
+        }
     });
     currentY_ += static_cast<float>(metrics.lineSpacing());
     currentX_ = 0;

@@ -58,6 +58,9 @@ class PrinterSurface : public Surface {
     float TextWidth(std::u32string_view text) override;
     // The font's line spacing: the height of one line, whatever the text.
     float TextHeight(std::u32string_view text) override;
+    // Widths of views into an announced text come from running sums (TwipMetrics).
+    void BeginMeasuring(std::u32string_view text) override { metrics_.BeginMeasuring(text); }
+    void EndMeasuring() noexcept override { metrics_.EndMeasuring(); }
 
     // Draws the text with its top at CurrentY, then moves down one line spacing to the left edge.
     void Print(std::u32string_view text) override;

@@ -2,11 +2,15 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QString>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
+#include "host/AdvanceTable.h"
 #include "surface/StdFont.h"
 
 class QBuffer;
@@ -33,13 +37,34 @@ class TwipMetrics {
     const QFontMetricsF& Metrics(const std::shared_ptr<StdFont>& font);
     const QFont& Font(const std::shared_ptr<StdFont>& font);
 
-    // Advance width of DeviceText(text), in twips.
+    // Advance width of DeviceText(text), in twips: what Qt's horizontalAdvance gives, from
+    // cached advances where the font and the characters allow (AdvanceTable), and without the
+    // wrap-round of Qt's 32-bit sum for texts wider than 2^31 / 64 twips.
     float TextWidth(const std::shared_ptr<StdFont>& font, std::u32string_view text);
+
+    // The surfaces' measuring hint: while a text is announced, the width of a view into it is
+    // a difference of running sums over the text, built as far as asked, so measuring the rest
+    // of a long paragraph at every line costs no more than the first time. Same answers as
+    // without the hint. `text` must stay valid until EndMeasuring.
+    void BeginMeasuring(std::u32string_view text);
+    void EndMeasuring() noexcept;
+    // The glyphs of DeviceText(text) in the font, placed where Qt's shaping places them (each
+    // after the advances and pair kerning that TextWidth adds up), relative to the start of the
+    // baseline; nothing when the cached advances do not measure this text (see AdvanceTable),
+    // when the font lacks one of its glyphs, or when the font is underlined or struck out. A
+    // printer draws such a run without shaping the line again.
+    std::optional<QGlyphRun> GlyphRun(const std::shared_ptr<StdFont>& font,
+                                      std::u32string_view text);
+
     // The font's line spacing in twips: the height of one line, whatever the text.
     float LineSpacing(const std::shared_ptr<StdFont>& font);
 
   private:
     void Refresh(const std::shared_ptr<StdFont>& font);
+    // Width in 1/64 twip of text[first, last) of the announced text, or nothing when a
+    // character there is not simple.
+    std::optional<int64_t> HintedWidth(size_t first, size_t last);
+    int64_t QtWidth(std::u32string_view text);
 
     std::unique_ptr<QBuffer> buffer_;
     std::unique_ptr<QPdfWriter> device_;
@@ -49,6 +74,21 @@ class TwipMetrics {
     uint64_t cachedRevision_ = 0;
     QFont qfont_;
     std::optional<QFontMetricsF> metrics_;
+    std::optional<AdvanceTable> advances_;  // of qfont_, made with it
+    // qfont_'s own face at its pixel size, and its glyph for each UTF-16 unit (kNoGlyph until
+    // first use). Both made on the first GlyphRun after a change of font.
+    std::optional<QRawFont> rawFont_;
+    std::vector<quint32> glyphs_;
+    QList<quint32> runGlyphs_;
+    QList<QPointF> runPositions_;
+
+    // The announced text and its running sums: sums_[i] is the width of its first i characters
+    // without regard to Qt's pieces; the first character that is not simple stops the sums.
+    // Empty until the first hinted measurement.
+    std::u32string_view hinted_;
+    bool hinting_ = false;
+    std::vector<int64_t> sums_;
+    size_t simpleEnd_ = 0;  // the sums cover text[0, simpleEnd_) when it is below the size
 };
 
 }  // namespace impaginatore::host

@@ -19,6 +19,9 @@ float Surface::ScaleY(float value, std::optional<int> from, std::optional<int> t
     return ConvertScale(value, from, to, ScaleMode(), Axis::Vertical, PixelsPerInch());
 }
 
+void Surface::BeginMeasuring(std::u32string_view) {}
+void Surface::EndMeasuring() noexcept {}
+
 void Surface::NewPage() {
     Unsupported("NewPage");
 }

@@ -41,6 +41,15 @@ class Surface {
     virtual float TextWidth(std::u32string_view text) = 0;
     virtual float TextHeight(std::u32string_view text) = 0;
 
+    // Optional help for measurement. The engine announces a text before it measures many views
+    // into it (one paragraph being wrapped or counted) and withdraws it afterwards; `text` stays
+    // valid and unchanged until EndMeasuring. A surface may use the hint to answer TextWidth of
+    // views into that text faster, but every answer must stay exactly what TextWidth gives
+    // without it, for every view and any font. The defaults do nothing, so a surface that
+    // offers only the members above works unchanged. EndMeasuring must not throw.
+    virtual void BeginMeasuring(std::u32string_view text);
+    virtual void EndMeasuring() noexcept;
+
     // `value` converted from scale `from` to scale `to`; an omitted `from` is HIMETRIC, an
     // omitted `to` is the surface's own scale. Goes through ConvertScale with PixelsPerInch().
     virtual float ScaleX(float value, std::optional<int> from = std::nullopt,

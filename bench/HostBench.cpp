@@ -1,0 +1,160 @@
+// The host's cost: TextWidth on the printer surface (cached advances, with and without the
+// measuring hint, against Qt's own measurement), and a whole job drawn into a PDF file.
+
+#include <benchmark/benchmark.h>
+
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QTextLayout>
+
+#include "bench/BenchText.h"
+#include "engine/Impaginatore.h"
+#include "host/DeviceText.h"
+#include "host/PdfFilePrinter.h"
+#include "host/QtHost.h"
+
+namespace impaginatore::bench {
+namespace {
+
+const std::u32string& Prose() {
+    static const std::u32string text = EngineText(256 * 1024, ProseShape::Paragraphs);
+    return text;
+}
+
+std::shared_ptr<StdFont> SerifFont() {
+    return std::make_shared<StdFont>("Liberation Serif", 11);
+}
+
+// Pieces of state.range(0) characters, taken along the prose.
+template <typename Measure>
+void MeasurePieces(benchmark::State& state, Measure&& measure) {
+    const std::u32string_view text = Prose();
+    const auto length = static_cast<std::size_t>(state.range(0));
+    std::size_t at = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(measure(text.substr(at, length)));
+        at = (at + 997) % (text.size() - length);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
+void BM_PrinterTextWidth(benchmark::State& state) {
+    host::PdfFilePrinter printer;
+    printer.SetFont(SerifFont());
+    MeasurePieces(state, [&](std::u32string_view piece) { return printer.TextWidth(piece); });
+}
+
+void BM_PrinterTextWidthHinted(benchmark::State& state) {
+    host::PdfFilePrinter printer;
+    printer.SetFont(SerifFont());
+    printer.BeginMeasuring(Prose());
+    MeasurePieces(state, [&](std::u32string_view piece) { return printer.TextWidth(piece); });
+    printer.EndMeasuring();
+}
+
+// What every TextWidth cost before the advances were cached.
+void BM_QtHorizontalAdvance(benchmark::State& state) {
+    QPdfWriter device(QStringLiteral("/dev/null"));
+    device.setResolution(1440);
+    const QFontMetricsF metrics(QFont(QStringLiteral("Liberation Serif"), 11), &device);
+    MeasurePieces(state, [&](std::u32string_view piece) {
+        return metrics.horizontalAdvance(host::DeviceText(piece));
+    });
+}
+
+// The whole road to a PDF file: engine, measurement, drawing, Qt's PDF writer.
+void BM_PrintToPdf(benchmark::State& state, int align) {
+    QTemporaryDir folder;
+    qputenv(host::PdfFilePrinter::kFolderVariable, QFile::encodeName(folder.path()));
+    auto printer = std::make_shared<host::PdfFilePrinter>();
+    struct OnePrinter final : Host {
+        std::shared_ptr<Surface> printer;
+        std::shared_ptr<Surface> Printer() override { return printer; }
+        void SetPrinter(std::shared_ptr<Surface>) override {}
+        std::vector<std::shared_ptr<Surface>> Printers() override { return {printer}; }
+        std::shared_ptr<StdFont> NewStdFont() override { return SerifFont(); }
+    } host;
+    host.printer = printer;
+    Impaginatore engine(host);
+    engine.SetFont(SerifFont());
+    engine.ScalaMargini = 7;
+    engine.LeftMargin = engine.RightMargin = engine.TopMargin = engine.DownMargin = 2;
+    engine.Align = align;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(engine.PrintText(Prose()));
+        QFile::remove(printer->LastFile());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Prose().size()));
+}
+
+// Qt's PDF writer alone: the same number of lines of prose drawn with drawText, 55 a page.
+void BM_PdfDrawTextOnly(benchmark::State& state) {
+    const std::u32string_view text = Prose();
+    std::vector<QString> lines;
+    for (std::size_t at = 0; at + 100 < text.size(); at += 100)
+        lines.push_back(host::DeviceText(text.substr(at, 100)));
+    for (auto _ : state) {
+        QPdfWriter writer(QStringLiteral("/dev/null"));
+        writer.setResolution(1440);
+        QPainter painter(&writer);
+        painter.setFont(QFont(QStringLiteral("Liberation Serif"), 11));
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i > 0 && i % 55 == 0)
+                writer.newPage();
+            painter.drawText(QPointF(1134, 1134 + 253 * static_cast<double>(i % 55)), lines[i]);
+        }
+    }
+}
+
+// The same lines drawn as glyph runs shaped beforehand: what the PDF writer costs without Qt's
+// shaping of each line.
+void BM_PdfDrawGlyphRunsOnly(benchmark::State& state) {
+    const std::u32string_view text = Prose();
+    QPdfWriter probe(QStringLiteral("/dev/null"));
+    probe.setResolution(1440);
+    const QFont font(QFont(QStringLiteral("Liberation Serif"), 11), &probe);
+    std::vector<QList<QGlyphRun>> runs;
+    for (std::size_t at = 0; at + 100 < text.size(); at += 100) {
+        QTextLayout layout(host::DeviceText(text.substr(at, 100)), font, &probe);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        runs.push_back(layout.glyphRuns());
+    }
+    for (auto _ : state) {
+        QPdfWriter writer(QStringLiteral("/dev/null"));
+        writer.setResolution(1440);
+        QPainter painter(&writer);
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            if (i > 0 && i % 55 == 0)
+                writer.newPage();
+            for (const QGlyphRun& run : runs[i])
+                painter.drawGlyphRun(QPointF(1134, 1134 + 253 * static_cast<double>(i % 55)), run);
+        }
+    }
+}
+
+BENCHMARK(BM_PrinterTextWidth)->Arg(10)->Arg(100)->Arg(1000);
+BENCHMARK(BM_PrinterTextWidthHinted)->Arg(10)->Arg(100)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_QtHorizontalAdvance)->Arg(10)->Arg(100)->Arg(1000);
+BENCHMARK_CAPTURE(BM_PrintToPdf, left, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PrintToPdf, justified, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfDrawTextOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfDrawGlyphRunsOnly)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace impaginatore::bench
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,220 @@
+// The host's text widths come from cached advances and running sums: they must be exactly what
+// Qt's own measurement gives for the same text, for every font and every piece of a paragraph,
+// or the lines (and the preview) would break elsewhere than they always did.
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QPdfWriter>
+#include <memory>
+#include <random>
+#include <string>
+
+#include <QPainter>
+#include "engine/Impaginatore.h"
+#include "host/DeviceText.h"
+#include "host/FontConversion.h"
+#include "host/PdfFilePrinter.h"
+#include "host/QtHost.h"
+#include "host/TwipMetrics.h"
+#include "tests/host/HostTestSupport.h"
+#include "tests/host/PdfDocument.h"
+
+namespace impaginatore {
+namespace {
+
+using host::TwipMetrics;
+
+// Qt's width of the text on the printers' kind of device: the measurement the cache replaces.
+class QtReference {
+  public:
+    explicit QtReference(const StdFont& font) : device_(&buffer_) {
+        device_.setResolution(TwipMetrics::kResolution);
+        metrics_.emplace(QFont(host::ToQFont(font), &device_), &device_);
+    }
+    float Width(std::u32string_view text) const {
+        return static_cast<float>(metrics_->horizontalAdvance(host::DeviceText(text)));
+    }
+
+  private:
+    QBuffer buffer_;
+    QPdfWriter device_;
+    std::optional<QFontMetricsF> metrics_;
+};
+
+// Prose with the kerning pairs, accents and punctuation of Italian text, now and then a control
+// character, a character outside the Latin blocks, a combining mark or one beyond the BMP (one in
+// `rareOneIn` characters; never with 0).
+std::u32string MixedText(std::mt19937& random, size_t length, unsigned rareOneIn = 400) {
+    static const std::u32string kCommon =
+        U"aeiou aeiou lnrst cdmpv AVWTYLFP .,;:'?!\u00e0\u00e8\u00e9\u00ec\u00f2\u00f9"
+        U"\u00ab\u00bb\u2019\u201c\u201d\u2013\u2026 0123456789 fi ffl To Wa Ye";
+    static const std::u32string kRare = U"\t\r\n\u0301\u4e2d\u05d0\U0001F600\u00ad\u200b";
+    std::u32string text;
+    while (text.size() < length) {
+        if (rareOneIn != 0 && random() % rareOneIn == 0)
+            text += kRare[random() % kRare.size()];
+        else
+            text += kCommon[random() % kCommon.size()];
+    }
+    return text;
+}
+
+std::shared_ptr<StdFont> FontNamed(const char* name, double points, bool italic = false) {
+    auto font = std::make_shared<StdFont>(name, points);
+    font->SetItalic(italic);
+    return font;
+}
+
+struct FontRow {
+    const char* name;
+    double points;
+    bool italic;
+    const char* why;
+};
+
+const FontRow kFonts[] = {
+    {"Liberation Serif", 11, false, "the benchmark's face: cached advances and pair kerning"},
+    {"Liberation Sans", 9.75, true, "another kerned face, italic, at a size in 0.05 pt steps"},
+    {"Liberation Mono", 10, false, "a face without kerning"},
+    {"DejaVu Sans", 10, false, "a face with ligatures: measured by Qt, never by pairs"},
+};
+
+TEST(TwipMetrics, WidthsAreQtsForEveryPieceOfText) {
+    std::mt19937 random(9);
+    for (const FontRow& row : kFonts) {
+        SCOPED_TRACE(row.why);
+        const auto font = FontNamed(row.name, row.points, row.italic);
+        const QtReference qt(*font);
+        TwipMetrics metrics;
+        for (int round = 0; round < 300; ++round) {
+            const std::u32string text = MixedText(random, 1 + random() % 120);
+            ASSERT_EQ(qt.Width(text), metrics.TextWidth(font, text))
+                << host::DeviceText(text).toStdString();
+        }
+    }
+}
+
+TEST(TwipMetrics, HintedPiecesOfAParagraphMeasureAsWithoutTheHint) {
+    std::mt19937 random(10);
+    for (const FontRow& row : kFonts) {
+        SCOPED_TRACE(row.why);
+        const auto font = FontNamed(row.name, row.points, row.italic);
+        const QtReference qt(*font);
+        TwipMetrics metrics;
+        // Longer than several of the pieces Qt shapes apart (4096 units), so that the cut
+        // points, where Qt kerns no pair, fall inside the views.
+        // Rare characters only in the last part: the sums cover the rest, and stop there.
+        const std::u32string paragraph = MixedText(random, 16000, 0) + MixedText(random, 4000);
+        const std::u32string_view view(paragraph);
+        metrics.BeginMeasuring(view);
+        for (int round = 0; round < 300; ++round) {
+            const size_t first = random() % (round % 4 == 1 ? 8000 : paragraph.size());
+            // Short pieces like the wrap's prefixes, long ones across Qt's cut points inside
+            // the part the sums cover, and the rest of the paragraph like the last-line test.
+            const size_t kind = round % 4;
+            const size_t length = kind == 0   ? paragraph.size() - first
+                                  : kind == 1 ? random() % (paragraph.size() - first)
+                                              : random() % 200;
+            const std::u32string_view piece = view.substr(first, length);
+            ASSERT_EQ(qt.Width(piece), metrics.TextWidth(font, piece))
+                << "characters " << first << " to " << first + piece.size();
+        }
+        // A change of font while the hint stands: the sums are made again in the new font.
+        font->SetSize(row.points + 1);
+        const QtReference larger(*font);
+        const std::u32string_view rest = view.substr(137);
+        EXPECT_EQ(larger.Width(rest), metrics.TextWidth(font, rest));
+        metrics.EndMeasuring();
+        EXPECT_EQ(larger.Width(rest), metrics.TextWidth(font, rest));
+    }
+}
+
+// Qt adds a text's width in 32 bits of 1/64 twip: past about 33.5 million twips the sum wraps
+// round to a negative width. The host measures such a text as wide as it is.
+TEST(TwipMetrics, AVeryLongTextIsNotMeasuredNegative) {
+    const auto font = FontNamed("Liberation Serif", 11);
+    TwipMetrics metrics;
+    const float x = metrics.TextWidth(font, U"x");
+    ASSERT_EQ(2 * x, metrics.TextWidth(font, U"xx")) << "the test needs a letter without kerning";
+    const std::u32string text(500000, U'x');
+    EXPECT_EQ(500000.0F * x, metrics.TextWidth(font, text));
+    metrics.BeginMeasuring(text);
+    EXPECT_EQ(500000.0F * x, metrics.TextWidth(font, text));
+    metrics.EndMeasuring();
+    // Characters Qt measures itself take the same road, piece by piece.
+    const std::u32string chinese(100000, U'\u4e2d');
+    const float one = metrics.TextWidth(font, U"\u4e2d");
+    EXPECT_GT(metrics.TextWidth(font, chinese), 99000.0F * one);
+}
+
+// Through the engine: a paragraph of 40,000 words used to measure as one line that fits (its
+// width had wrapped round), so the whole of it was counted, and printed, as one line.
+TEST(TwipMetrics, AVeryLongParagraphBreaksIntoLines) {
+    host::QtHost qtHost;
+    Impaginatore engine(qtHost);
+    engine.SetFont(FontNamed("Liberation Serif", 11));
+    engine.ScalaMargini = 7;
+    engine.LeftMargin = engine.RightMargin = engine.TopMargin = engine.DownMargin = 2;
+    std::u32string paragraph;
+    while (paragraph.size() < 400000)
+        paragraph += U"parola ";
+    int32_t lastChar = 0;
+    ASSERT_TRUE(engine.GetNextPage(paragraph, 1, lastChar));
+    // An A4 page holds some 55 lines of about 100 characters.
+    EXPECT_GT(lastChar, 3000);
+    EXPECT_LT(lastChar, 10000);
+}
+
+// The printer draws lines it can measure from cached advances as glyph runs placed by those
+// advances. Read back, every word sits exactly where Qt's own drawing of the text puts it.
+TEST(TwipMetrics, GlyphRunsLandWhereQtDrawsTheText) {
+    testing::ScopedPdfFolder folder;
+    std::mt19937 random(12);
+    std::vector<std::u32string> lines;
+    for (int i = 0; i < 40; ++i)
+        lines.push_back(MixedText(random, 20 + random() % 80, i % 4 == 0 ? 40 : 0));
+
+    for (const FontRow& row : kFonts) {
+        SCOPED_TRACE(row.why);
+        const auto font = FontNamed(row.name, row.points, row.italic);
+        host::PdfFilePrinter printer;
+        printer.SetFont(font);
+        QPdfWriter reference(folder.Path() + QStringLiteral("/reference.pdf"));
+        reference.setResolution(TwipMetrics::kResolution);
+        reference.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        QPainter painter(&reference);
+        TwipMetrics metrics;
+        painter.setFont(metrics.Font(font));
+        float y = 0;
+        for (const std::u32string& line : lines) {
+            printer.SetCurrentX(300);
+            printer.SetCurrentY(y);
+            printer.Print(line);
+            painter.drawText(QPointF(300, y + metrics.Metrics(font).ascent()),
+                             host::DeviceText(line));
+            y += metrics.LineSpacing(font);
+        }
+        painter.end();
+        printer.EndDoc();
+
+        const std::vector<testing::PdfWord> expected =
+            testing::PdfDocument(folder.Path() + QStringLiteral("/reference.pdf")).Words(0);
+        const std::vector<testing::PdfWord> printed =
+            testing::PdfDocument(printer.LastFile()).Words(0);
+        ASSERT_EQ(expected.size(), printed.size());
+        ASSERT_GT(expected.size(), 200U);
+        for (size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(expected[i].text);
+            EXPECT_EQ(expected[i].text, printed[i].text);
+            EXPECT_NEAR(expected[i].left, printed[i].left, 1e-3);
+            EXPECT_NEAR(expected[i].right, printed[i].right, 1e-3);
+            EXPECT_NEAR(expected[i].top, printed[i].top, 1e-3);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace impaginatore
