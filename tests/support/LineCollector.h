@@ -2,7 +2,8 @@
 
 // A lean on-screen object for tests that print many lines or very long ones: widths from a
 // per-character table, a fixed line height, and only the printed texts kept (no log), so that
-// thousands of texts print in a fraction of a second.
+// thousands of texts print in a fraction of a second. LinePrinter, below, is the same as a
+// printer.
 
 #include <array>
 #include <cstdint>
@@ -14,7 +15,7 @@
 
 namespace impaginatore::testing {
 
-class LineCollector final : public Surface {
+class LineCollector : public Surface {
   public:
     LineCollector(float scaleWidth, float scaleHeight) : width_(scaleWidth), height_(scaleHeight) {
         widths_.fill(100);
@@ -68,11 +69,12 @@ class LineCollector final : public Surface {
   protected:
     double PixelsPerInch() const override { return 1440; }
 
+    float x_ = 0;
+    float y_ = 0;
+
   private:
     float width_;
     float height_;
-    float x_ = 0;
-    float y_ = 0;
     float lineHeight_ = 240;
     std::array<float, 128> widths_{};
     float otherWidth_ = 100;
@@ -80,6 +82,40 @@ class LineCollector final : public Surface {
     std::shared_ptr<StdFont> font_;
     int32_t colour_ = 0;
     std::vector<std::u32string> lines_;
+};
+
+// A lean printer: the collector's widths and lines, plus pages (counted, with the page each
+// printed line went on), jobs, orientation and copies. Orientation is stored; it does not swap
+// the sheet.
+class LinePrinter final : public LineCollector {
+  public:
+    using LineCollector::LineCollector;
+
+    const std::vector<int>& LinePages() const { return linePages_; }  // one entry per line
+    int Pages() const { return page_; }
+    int JobsEnded() const { return jobsEnded_; }
+
+    void Print(std::u32string_view text) override {
+        linePages_.push_back(page_);
+        LineCollector::Print(text);
+    }
+    void NewPage() override {
+        ++page_;
+        x_ = 0, y_ = 0;
+    }
+    void EndDoc() override { ++jobsEnded_; }
+    int16_t Orientation() const override { return orientation_; }
+    void SetOrientation(int16_t orientation) override { orientation_ = orientation; }
+    int16_t Copies() const override { return copies_; }
+    void SetCopies(int16_t copies) override { copies_ = copies; }
+    std::string DeviceName() const override { return "Line Printer"; }
+
+  private:
+    std::vector<int> linePages_;
+    int page_ = 1;
+    int jobsEnded_ = 0;
+    int16_t orientation_ = 1;
+    int16_t copies_ = 1;
 };
 
 }  // namespace impaginatore::testing
