@@ -65,17 +65,19 @@ std::u32string Piece(std::u32string_view text, int64_t first, int64_t last) {
 
 // The geometry the measurement used, read back from the engine after the call.
 struct Room {
-    double height = 0;  // PageBottom - CurrentY (the top margin: nothing printed yet)
+    float height = 0;  // PageBottom - CurrentY (the top margin: nothing printed yet)
     float lineWidth = 0;
-    double boxWidth = 0;  // ScaleWidth - LeftOffset - RightOffset
+    float boxWidth = 0;  // ScaleWidth - LeftOffset - RightOffset
 };
 
+// In 32-bit floats, left to right, as the engine computes them: with offsets of a billion twips
+// the rounding decides whether a box is narrower than a space.
 Room RoomOf(Impaginatore& engine, const LineCollector& surface) {
     Room room;
-    room.height = static_cast<double>(EngineProbe::PageBottom(engine) - surface.CurrentY());
+    room.height = EngineProbe::PageBottom(engine) - surface.CurrentY();
     room.lineWidth = EngineProbe::LineWidth(engine);
-    room.boxWidth = static_cast<double>(surface.ScaleWidth()) - EngineProbe::LeftOffset(engine) -
-                    EngineProbe::RightOffset(engine);
+    room.boxWidth =
+        surface.ScaleWidth() - EngineProbe::LeftOffset(engine) - EngineProbe::RightOffset(engine);
     return room;
 }
 
@@ -87,11 +89,12 @@ void CheckRules(const FuzzCase& c, int32_t start, const Measured& m, const Room&
         if (*m.error == ErrorCode::Overflow) {
             const double lineUnits =
                 std::max(1.0, std::nearbyint(static_cast<double>(c.lineHeight)));
-            const bool explained = MarginOverflows(c) ||
-                                   !(std::fabs(std::nearbyint(room.height)) <= kInt32Max) ||
-                                   std::nearbyint(c.lineHeight) > kInt32Max ||
-                                   (c.interlinea < 0 && std::nearbyint(room.height) / lineUnits >
-                                                            kInt32Max - length - 2);
+            const bool explained =
+                MarginOverflows(c) ||
+                !(std::fabs(std::nearbyint(static_cast<double>(room.height))) <= kInt32Max) ||
+                std::nearbyint(static_cast<double>(c.lineHeight)) > kInt32Max ||
+                (c.interlinea < 0 && std::nearbyint(static_cast<double>(room.height)) / lineUnits >
+                                         kInt32Max - length - 2);
             if (!explained)
                 Finding(c, "an overflow that neither margins nor room explain" + at);
             return;
@@ -107,7 +110,7 @@ void CheckRules(const FuzzCase& c, int32_t start, const Measured& m, const Room&
         return;
     }
     const bool cannotStart = room.height < c.lineHeight || room.boxWidth < ruler.TextWidth(U" ") ||
-                             std::nearbyint(c.lineHeight) == 0;
+                             std::nearbyint(static_cast<double>(c.lineHeight)) == 0;
     if (cannotStart) {
         if (m.result || m.lastChar != start)
             Finding(c, "no room must give false and LastChar at the start" + at +
@@ -126,7 +129,8 @@ void CheckRules(const FuzzCase& c, int32_t start, const Measured& m, const Room&
             Finding(c, "false with no character wider than the line" + at);
         return;
     }
-    const double budget = std::trunc(std::nearbyint(room.height) / std::nearbyint(c.lineHeight));
+    const double budget = std::trunc(std::nearbyint(static_cast<double>(room.height)) /
+                                     std::nearbyint(static_cast<double>(c.lineHeight)));
     if (c.interlinea <= 0 && budget > 0 && m.lastChar != length)
         Finding(c, "Interlinea " + std::to_string(c.interlinea) +
                        " must count to the end of the text" + at + std::to_string(m.lastChar));
@@ -144,7 +148,7 @@ struct CountedLine {
 // word LastChar. A false count there means the line's first character alone is wider than the
 // line; the print path puts that character on a line of its own, so the walk does the same.
 void CheckWalk(const FuzzCase& c, float lineWidth) {
-    const double lineUnits = std::nearbyint(c.lineHeight);
+    const double lineUnits = std::nearbyint(static_cast<double>(c.lineHeight));
     if (!(lineUnits >= 2 && c.lineHeight <= 1e6f) || !std::isfinite(lineWidth) || lineWidth > 1e7f)
         return;  // no room that holds exactly one line, or no whole-twip arithmetic left
     const auto roomHeight =
