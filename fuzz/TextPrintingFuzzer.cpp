@@ -7,7 +7,9 @@
 //   the text exactly, and no line but a single character is wider than LineWidth;
 // - justified lines are the left-aligned lines with spaces added after their own spaces only,
 //   each paragraph's last line left as it is when DoNotGiustifyLastLine is set;
-// - the printer prints the same lines as the object, on pages counted from 1 upwards.
+// - the printer prints the same lines as the object, each where the page-break rule puts it,
+//   with no page left empty;
+// - now and then the surface fails at a chosen Print: its device error ends the call there.
 
 #include <algorithm>
 #include <cmath>
@@ -83,6 +85,35 @@ bool OnlySpacesAdded(const std::u32string& line, const std::u32string& justified
     return j == justified.size();
 }
 
+// Where the printer put each line: the first at the top margin of page 1, each next one where
+// the previous one's advance and the line spacing leave CurrentY, unless its bottom would then
+// lie strictly below PageBottom: then at the top margin of the next page.
+void CheckPages(const FuzzCase& c, Impaginatore& engine, const LinePrinter& printer) {
+    const std::vector<int>& pages = printer.LinePages();
+    const std::vector<float>& tops = printer.Tops();
+    const float topOffset = EngineProbe::TopOffset(engine);
+    const float pageBottom = EngineProbe::PageBottom(engine);
+    const float height = c.lineHeight;
+    int page = 1;
+    float y = topOffset;
+    for (std::size_t i = 0; i < tops.size(); ++i) {
+        if (y + height > pageBottom) {
+            ++page;
+            y = topOffset;
+        }
+        if (pages[i] != page || !(tops[i] == y))
+            Finding(c, "line " + std::to_string(i) + " went to page " + std::to_string(pages[i]) +
+                           " at " + std::to_string(tops[i]) + ", not page " + std::to_string(page) +
+                           " at " + std::to_string(y));
+        const float below = tops[i] + height;  // the Print's own advance
+        y = static_cast<float>(static_cast<double>(below) +
+                               static_cast<double>(height) * (c.interlinea - 1.0));
+    }
+    if (page != printer.Pages())
+        Finding(c, "the printer has " + std::to_string(printer.Pages()) + " pages for " +
+                       std::to_string(page) + " pages of lines");
+}
+
 // A fresh engine for each print call: a call that raises leaves its document open, and the
 // next one-call operation on the same engine would return false.
 struct Session {
@@ -148,10 +179,31 @@ void CheckText(const FuzzCase& c) {
         Finding(c, "the printer printed other lines than the object");
     if (printer->JobsEnded() != 1)
         Finding(c, "PrintText did not end exactly one job");
-    const std::vector<int>& pages = printer->LinePages();
-    if (!std::is_sorted(pages.begin(), pages.end()) ||
-        (!pages.empty() && pages.back() != printer->Pages()))
-        Finding(c, "lines went to pages out of order, or a page was left empty at the end");
+    CheckPages(c, third.engine, *printer);
+
+    // A surface that fails part-way: its device error reaches the caller unchanged, after the
+    // lines before the failing one.
+    if (c.seed >> 4 == 15) {
+        const int failingPrint = (c.seed & 15) + 1;
+        Session fourth(c);
+        auto failing = std::make_shared<LineCollector>(0, 0);
+        Apply(c, *failing);
+        failing->FailPrintFrom(failingPrint);
+        bool raised = false;
+        try {
+            fourth.engine.PrintTextToObject(c.text, failing);
+        } catch (const HostError& error) {
+            if (error.Code() != ErrorCode::DeviceError)
+                UnexpectedError(c, "PrintTextToObject on a failing surface", error);
+            raised = true;
+        }
+        const auto before = std::min(own.lines.size(), static_cast<std::size_t>(failingPrint - 1));
+        if (raised != (own.lines.size() >= static_cast<std::size_t>(failingPrint)) ||
+            failing->Lines() !=
+                std::vector<std::u32string>(own.lines.begin(), own.lines.begin() + before))
+            Finding(c, "a surface failing at print " + std::to_string(failingPrint) +
+                           " did not stop the call there with its error");
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "surface/HostError.h"
 #include "surface/Surface.h"
 
 namespace impaginatore::testing {
@@ -33,10 +34,14 @@ class LineCollector : public Surface {
     // paragraph costs nothing per character.
     void SetUniformWidth(float width) { uniformWidth_ = width; }
     void SetLineHeight(float height) { lineHeight_ = height; }
+    // From the `count`-th Print call on (counted from now), Print raises the device error and
+    // draws nothing; 0 turns this off.
+    void FailPrintFrom(int count) { failFrom_ = count, prints_ = 0; }
 
     // ---- What the engine did. ----
     const std::vector<std::u32string>& Lines() const { return lines_; }
-    void Clear() { lines_.clear(); }
+    const std::vector<float>& Tops() const { return tops_; }  // CurrentY of each line printed
+    void Clear() { lines_.clear(), tops_.clear(); }
 
     // ---- The surface. ----
     float CurrentX() const override { return x_; }
@@ -56,7 +61,10 @@ class LineCollector : public Surface {
     }
     float TextHeight(std::u32string_view) override { return lineHeight_; }
     void Print(std::u32string_view text) override {
+        if (failFrom_ > 0 && ++prints_ >= failFrom_)
+            throw HostError(ErrorCode::DeviceError, "the test surface fails to print");
         lines_.emplace_back(text);
+        tops_.push_back(y_);
         y_ += lineHeight_;
         x_ = 0;
     }
@@ -82,6 +90,9 @@ class LineCollector : public Surface {
     std::shared_ptr<StdFont> font_;
     int32_t colour_ = 0;
     std::vector<std::u32string> lines_;
+    std::vector<float> tops_;
+    int failFrom_ = 0;
+    int prints_ = 0;
 };
 
 // A lean printer: the collector's widths and lines, plus pages (counted, with the page each
@@ -96,8 +107,8 @@ class LinePrinter final : public LineCollector {
     int JobsEnded() const { return jobsEnded_; }
 
     void Print(std::u32string_view text) override {
-        linePages_.push_back(page_);
         LineCollector::Print(text);
+        linePages_.push_back(page_);
     }
     void NewPage() override {
         ++page_;
