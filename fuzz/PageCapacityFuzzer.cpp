@@ -1,6 +1,7 @@
 // Fuzz target: page capacity. Each input becomes settings, a surface and a text (FuzzCase.h).
 // Checks:
-// - from start positions before, inside and after the text, GetNextPageForObject and
+// - from start positions (at the top margin, or now and then below earlier output of an open
+//   document) before, inside and after the text, GetNextPageForObject and
 //   GetNextPage (on a printer of the same size) agree, raise only the documented host errors
 //   (an overflow the margins or the room explain; an invalid argument for a start below 1) and
 //   give the documented result: false and LastChar 0 past the end; false and LastChar at the
@@ -256,6 +257,23 @@ void CheckCapacity(const FuzzCase& c) {
     Apply(c, *printer);
     host.SetPrinter(printer);
 
+    // Now and then the count goes on below earlier output: a document on the object with the
+    // text's start printed twice, the second time below the first, as a caller fills a page.
+    if ((c.seed & 0x20) != 0) {
+        const std::u32string_view start =
+            std::u32string_view(c.text).substr(0, static_cast<std::size_t>(c.seed & 15) * 4);
+        try {
+            engine.DocumentStartToObject(object);
+            engine.DocumentPrintText(start, false);
+            engine.DocumentPrintText(start, true);
+        } catch (const HostError& error) {
+            if (error.Code() != ErrorCode::Overflow)
+                UnexpectedError(c, "DocumentPrintText", error);
+            return;  // the margins, or justifying on a box they made huge
+        }
+    }
+    const std::size_t printedBefore = object->Lines().size();
+
     const auto length = static_cast<int32_t>(c.text.size());
     std::minstd_rand random(c.seed + 1u);
     std::vector<int32_t> starts = {1, length, length + 1, c.seed % 4 == 0 ? 0 : -1};
@@ -274,7 +292,7 @@ void CheckCapacity(const FuzzCase& c) {
             Finding(c,
                     "GetNextPage and GetNextPageForObject disagree from " + std::to_string(start));
         CheckRules(c, start, onObject, room, *object);
-        if (!printer->Lines().empty() || !object->Lines().empty())
+        if (!printer->Lines().empty() || object->Lines().size() != printedBefore)
             Finding(c, "a measurement printed");
         if (!onObject.error)
             lineWidth = room.lineWidth;
