@@ -1,8 +1,9 @@
 // Fuzz target: text printing. Each input becomes settings, a surface and a text (FuzzCase.h),
 // printed once on an on-screen object and once on the printer. Checks:
 // - the only host errors are an overflow that the margins cause (in their conversion to twips,
-//   or in justifying a line whose free width does not fit a whole number); anything else, and
-//   any sanitizer report, is a finding;
+//   or in justifying a line on a box they made so wide that it would take more than 65,536
+//   added spaces); anything else, and any sanitizer report, is a finding;
+// - nothing is printed exactly when the text box cannot hold one space across or one line down;
 // - unless justified, the printed lines with the consumed break spaces and the CR LFs give back
 //   the text exactly, and no line but a single character is wider than LineWidth;
 // - justified lines are the left-aligned lines with spaces added after their own spaces only,
@@ -37,7 +38,8 @@ struct Printed {
     bool raised = false;  // an allowed overflow ended the call
     std::vector<std::u32string> lines;
     float lineWidth = 0;
-    double boxWidth = 0;  // ScaleWidth - LeftOffset - RightOffset
+    double boxWidth = 0;       // ScaleWidth - LeftOffset - RightOffset
+    bool boxTooSmall = false;  // narrower than a space or lower than a line, in 32-bit floats
 };
 
 // Whether an overflow raised by the print call is one the margins explain.
@@ -65,6 +67,11 @@ Printed PrintCase(const FuzzCase& c, Impaginatore& engine, LineCollector& surfac
     printed.lineWidth = EngineProbe::LineWidth(engine);
     printed.boxWidth = static_cast<double>(surface.ScaleWidth()) - EngineProbe::LeftOffset(engine) -
                        EngineProbe::RightOffset(engine);
+    printed.boxTooSmall =
+        surface.ScaleWidth() - EngineProbe::LeftOffset(engine) - EngineProbe::RightOffset(engine) <
+            surface.TextWidth(U" ") ||
+        surface.ScaleHeight() - EngineProbe::TopOffset(engine) - EngineProbe::BottomOffset(engine) <
+            surface.TextHeight(U"A");
     if (printed.raised && !OverflowAllowed(c, printed))
         Finding(c, std::string(call) + " raised an overflow the margins do not explain");
     return printed;
@@ -134,7 +141,9 @@ void CheckText(const FuzzCase& c) {
                                    [&] { return engine.PrintTextToObject(c.text, object); });
     if (left.raised)
         return;  // the margins overflowed before anything was printed
-    // Lines are printed unless the text box cannot hold one space across or one line down.
+    if (left.lines.empty() != left.boxTooSmall)
+        Finding(c, left.boxTooSmall ? "lines printed in a text box too small for them"
+                                    : "nothing printed in a text box that has room");
     std::vector<LineEnd> ends;
     if (!left.lines.empty()) {
         const std::string broken =
