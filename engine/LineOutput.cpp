@@ -14,6 +14,11 @@ namespace impaginatore {
 
 namespace {
 
+// The most spaces justification adds to one line: enough for a line far wider than any sheet,
+// few enough that a box made absurdly wide by negative margins cannot make the engine build a
+// line of millions of spaces (or gigabytes) for the surface to draw.
+constexpr int32_t kMostAddedSpaces = 65536;
+
 // `line` with `share` spaces added after each of its spaces, and one more after each of the
 // rightmost `remainder` spaces (0 <= remainder < spaceCount). Built left to right in one pass.
 std::u32string WidenSpaces(std::u32string_view line, std::size_t spaceCount, std::size_t share,
@@ -73,6 +78,11 @@ void Impaginatore::PrintLine(std::u32string_view LineText, bool IsLastLine) {
                     const float freeWidth = Surface->ScaleWidth() - LeftOffset - RightOffset -
                                             Surface->TextWidth(LineText);
                     const int32_t extra = WholeDivide(freeWidth, spaceWidth);
+                    if (extra > kMostAddedSpaces) {
+                        throw HostError(ErrorCode::Overflow,
+                                        "overflow: justifying a line would add " +
+                                            std::to_string(extra) + " spaces");
+                    }
                     if (extra > 0) {
                         const auto spaces = static_cast<std::size_t>(extra);
                         widened = WidenSpaces(LineText, spaceCount, spaces / spaceCount,

@@ -195,6 +195,46 @@ TEST_F(LineOutput, AJustifiedLineOfMoreThan32767CharactersIsWidenedWhole) {
     EXPECT_TRUE(surface->Lines()[0] == expected);
 }
 
+TEST_F(LineOutput, JustificationRefusesToAddMoreThan65536SpacesToALine) {
+    // Negative margins make the box as wide as they like. Spaces 1 wide: the free width of the
+    // line "a b" is the box's width less 3, all of it added as spaces. Up to 65,536 added
+    // spaces the line is widened; beyond, the host's overflow error ends the call instead of a
+    // line of millions of spaces.
+    struct Row {
+        float leftMargin;
+        bool raises;
+        const char* why;
+    };
+    const Row rows[] = {
+        {-(65536.0f + 3 - 1000), false, "exactly 65,536 added spaces: widened"},
+        {-(65537.0f + 3 - 1000), true, "one more: overflow"},
+        {-2e9f, true, "a box two billion twips wide: overflow, not gigabytes of spaces"},
+    };
+    auto surface = std::make_shared<testing::LineCollector>(1000, 6000);
+    surface->SetUniformWidth(1);
+    engine.Align = 3;
+    engine.DoNotGiustifyLastLine = false;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        surface->Clear();
+        engine.LeftMargin = row.leftMargin;
+        if (row.raises) {
+            try {
+                engine.PrintTextToObject(U"a b", surface);
+                ADD_FAILURE() << "no error";
+            } catch (const HostError& error) {
+                EXPECT_EQ(ErrorCode::Overflow, error.Code());
+            }
+            EXPECT_TRUE(surface->Lines().empty());
+            engine.DocumentEnd();  // the failed call left its document open
+        } else {
+            ASSERT_TRUE(engine.PrintTextToObject(U"a b", surface));
+            ASSERT_EQ(1u, surface->Lines().size());
+            EXPECT_EQ(3u + 65536u, surface->Lines()[0].size());
+        }
+    }
+}
+
 TEST_F(LineOutput, InterlineaAddsHeightsOfAAfterEachLine) {
     struct Row {
         int32_t interlinea;

@@ -2,7 +2,8 @@
 
 // A lean on-screen object for tests that print many lines or very long ones: widths from a
 // per-character table, a fixed line height, and only the printed texts kept (no log), so that
-// thousands of texts print in a fraction of a second.
+// thousands of texts print in a fraction of a second. LinePrinter, below, is the same as a
+// printer.
 
 #include <array>
 #include <cstdint>
@@ -10,11 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "surface/HostError.h"
 #include "surface/Surface.h"
 
 namespace impaginatore::testing {
 
-class LineCollector final : public Surface {
+class LineCollector : public Surface {
   public:
     LineCollector(float scaleWidth, float scaleHeight) : width_(scaleWidth), height_(scaleHeight) {
         widths_.fill(100);
@@ -32,10 +34,14 @@ class LineCollector final : public Surface {
     // paragraph costs nothing per character.
     void SetUniformWidth(float width) { uniformWidth_ = width; }
     void SetLineHeight(float height) { lineHeight_ = height; }
+    // From the `count`-th Print call on (counted from now), Print raises the device error and
+    // draws nothing; 0 turns this off.
+    void FailPrintFrom(int count) { failFrom_ = count, prints_ = 0; }
 
     // ---- What the engine did. ----
     const std::vector<std::u32string>& Lines() const { return lines_; }
-    void Clear() { lines_.clear(); }
+    const std::vector<float>& Tops() const { return tops_; }  // CurrentY of each line printed
+    void Clear() { lines_.clear(), tops_.clear(); }
 
     // ---- The surface. ----
     float CurrentX() const override { return x_; }
@@ -55,7 +61,10 @@ class LineCollector final : public Surface {
     }
     float TextHeight(std::u32string_view) override { return lineHeight_; }
     void Print(std::u32string_view text) override {
+        if (failFrom_ > 0 && ++prints_ >= failFrom_)
+            throw HostError(ErrorCode::DeviceError, "the test surface fails to print");
         lines_.emplace_back(text);
+        tops_.push_back(y_);
         y_ += lineHeight_;
         x_ = 0;
     }
@@ -68,11 +77,12 @@ class LineCollector final : public Surface {
   protected:
     double PixelsPerInch() const override { return 1440; }
 
+    float x_ = 0;
+    float y_ = 0;
+
   private:
     float width_;
     float height_;
-    float x_ = 0;
-    float y_ = 0;
     float lineHeight_ = 240;
     std::array<float, 128> widths_{};
     float otherWidth_ = 100;
@@ -80,6 +90,43 @@ class LineCollector final : public Surface {
     std::shared_ptr<StdFont> font_;
     int32_t colour_ = 0;
     std::vector<std::u32string> lines_;
+    std::vector<float> tops_;
+    int failFrom_ = 0;
+    int prints_ = 0;
+};
+
+// A lean printer: the collector's widths and lines, plus pages (counted, with the page each
+// printed line went on), jobs, orientation and copies. Orientation is stored; it does not swap
+// the sheet.
+class LinePrinter final : public LineCollector {
+  public:
+    using LineCollector::LineCollector;
+
+    const std::vector<int>& LinePages() const { return linePages_; }  // one entry per line
+    int Pages() const { return page_; }
+    int JobsEnded() const { return jobsEnded_; }
+
+    void Print(std::u32string_view text) override {
+        LineCollector::Print(text);
+        linePages_.push_back(page_);
+    }
+    void NewPage() override {
+        ++page_;
+        x_ = 0, y_ = 0;
+    }
+    void EndDoc() override { ++jobsEnded_; }
+    int16_t Orientation() const override { return orientation_; }
+    void SetOrientation(int16_t orientation) override { orientation_ = orientation; }
+    int16_t Copies() const override { return copies_; }
+    void SetCopies(int16_t copies) override { copies_ = copies; }
+    std::string DeviceName() const override { return "Line Printer"; }
+
+  private:
+    std::vector<int> linePages_;
+    int page_ = 1;
+    int jobsEnded_ = 0;
+    int16_t orientation_ = 1;
+    int16_t copies_ = 1;
 };
 
 }  // namespace impaginatore::testing
