@@ -4,32 +4,25 @@
 
 namespace impaginatore::cli {
 
-PreviewPrinter::PreviewPrinter(std::shared_ptr<Surface> printer)
-    : printer_(std::move(printer)),
-      foreColor_(printer_->ForeColor()),
-      copies_(printer_->Copies()) {}
-
 host::PictureBox& PreviewPrinter::Page() {
     if (!pageStarted_) {
         auto page = std::make_shared<host::PictureBox>();
-        page->SetPageSize(printer_->ScaleWidth(), printer_->ScaleHeight());
+        page->SetPageSize(ScaleWidth(), ScaleHeight());
         pages_.push_back(std::move(page));
         pageStarted_ = true;
     }
     host::PictureBox& page = *pages_.back();
-    page.SetFont(printer_->Font());
-    page.SetForeColor(foreColor_);
+    page.SetFont(Font());
+    page.SetForeColor(ForeColor());
     return page;
 }
 
 void PreviewPrinter::Print(std::u32string_view text) {
     host::PictureBox& page = Page();
-    page.SetCurrentX(currentX_);
-    page.SetCurrentY(currentY_);
+    page.SetCurrentX(CurrentX());
+    page.SetCurrentY(CurrentY());
     page.Print(text);
-    // Moves as the printer's Print does, by the printer's own line height.
-    currentY_ += printer_->TextHeight(text);
-    currentX_ = 0;
+    AdvanceLine(text);  // by the printer's own line height
 }
 
 void PreviewPrinter::PaintPicture(const Picture& picture, float x, float y) {
@@ -39,13 +32,11 @@ void PreviewPrinter::PaintPicture(const Picture& picture, float x, float y) {
 void PreviewPrinter::NewPage() {
     Page();  // the page being left exists, even when nothing was drawn on it
     pageStarted_ = false;
-    currentX_ = 0;
-    currentY_ = 0;
+    MoveToPageTop();
 }
 
 void PreviewPrinter::EndDoc() {
-    currentX_ = 0;
-    currentY_ = 0;
+    MoveToPageTop();
 }
 
 PreviewPagesWindow::PreviewPagesWindow(const std::vector<std::shared_ptr<host::PictureBox>>& pages,
