@@ -7,12 +7,13 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <functional>
+#include <algorithm>
+#include <array>
+#include <vector>
 
 #include "demo/PrinterForm.h"
 #include "host/QtHost.h"
@@ -117,11 +118,13 @@ TEST_F(BadInputCommands, OddTextsPrintEveryVisibleCharacter) {
         form->Cm_StampaTxt->click();
         EXPECT_EQ("", shell.Describe());
         const QString printed = Printed(PdfDocument(host.PdfPrinter()->LastFile()));
-        QString reversed = Visible(text);
-        std::reverse(reversed.begin(), reversed.end());
+        // poppler may give right-to-left letters in display order: those are compared as sets.
+        auto sorted = [](QString letters) {
+            std::sort(letters.begin(), letters.end());
+            return letters;
+        };
         EXPECT_TRUE(printed == Visible(text) ||
-                    (QString(why).startsWith("right") && printed.contains(u"latin") &&
-                     printed.size() == Visible(text).size()))
+                    (QString(why).startsWith("right") && sorted(printed) == sorted(Visible(text))))
             << printed.left(200).toStdString();
     }
 }
