@@ -1,6 +1,7 @@
 // impagina: lays text files out with the Impaginatore engine and prints them on a printer or
 // into a PDF file. Exit status 0 on success, 1 when the job failed, 2 for a wrong command line.
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -78,6 +79,32 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
         std::cerr << "impagina: " << message.toStdString() << '\n';
 }
 
+// Standard error sent to /dev/null while it lives. The PNG decoder prints its own diagnostics
+// there ("libpng error: ..."); the tool reports a picture it cannot read in one line of its own.
+class SilencedStderr {
+  public:
+    SilencedStderr() : saved_(dup(STDERR_FILENO)) {
+        std::fflush(stderr);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0)
+            dup2(null, STDERR_FILENO);
+        if (null >= 0)
+            close(null);
+    }
+    ~SilencedStderr() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+        }
+    }
+    SilencedStderr(const SilencedStderr&) = delete;
+    SilencedStderr& operator=(const SilencedStderr&) = delete;
+
+  private:
+    int saved_;
+};
+
 Job ReadJob(const Options& options) {
     Job job;
     const std::vector<std::string> names =
@@ -87,6 +114,7 @@ Job ReadJob(const Options& options) {
     if (const auto& file = options.picture ? options.picture : options.pictureBeside) {
         const char* option = options.picture ? "--picture" : "--picture-beside";
         try {
+            const SilencedStderr quiet;
             job.picture = host::LoadPicture(QFile::decodeName(file->c_str()));
         } catch (const HostError& error) {
             throw Failure(std::string(option) + " '" + *file + "': " + error.what());

@@ -40,6 +40,19 @@ void PrinterSurface::Fail(const QString& what) const {
                                                 .toStdString());
 }
 
+QString PrinterSurface::WithFileError(const QString& what) const {
+    // The PDF writer only says that it failed; the job file knows why (a full disk, say). Its
+    // buffered bytes are flushed again so that the error names the system's reason.
+    if (!job_ || !job_->file)
+        return what;
+    QTemporaryFile& file = *job_->file;
+    if (file.error() == QFileDevice::NoError && file.flush())
+        return what;
+    file.unsetError();
+    file.flush();
+    return what + QStringLiteral(": ") + file.errorString();
+}
+
 QPageLayout PrinterSurface::OrientedLayout() const {
     if (orientation_ == 1)
         return portrait_;
@@ -170,7 +183,7 @@ void PrinterSurface::PaintPicture(const Picture& picture, float x, float y) {
 void PrinterSurface::NewPage() {
     Output([&] {
         if (!job_->writer->newPage()) {
-            Fail(QStringLiteral("cannot start a new page"));
+            Fail(WithFileError(QStringLiteral("cannot start a new page")));
         }
         ++job_->ticket.pages;
     });
@@ -191,7 +204,7 @@ void PrinterSurface::EndDoc() {
     if (!job)
         return;  // nothing was output: there is no job to send
     if (!job->painter.end()) {
-        Fail(QStringLiteral("cannot finish drawing the job"));
+        Fail(QStringLiteral("cannot finish drawing the job: %1").arg(job->file->errorString()));
     }
     job->writer.reset();
     QTemporaryFile& file = *job->file;

@@ -106,6 +106,8 @@ class PrinterSurface : public Surface {
 
     // The device error: "printer "<name>": <what>".
     [[noreturn]] void Fail(const QString& what) const;
+    // `what`, followed by the job file's error when writing it failed.
+    QString WithFileError(const QString& what) const;
 
   private:
     struct Job;

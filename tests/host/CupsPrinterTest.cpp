@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 #include <QUrl>
 #include <chrono>
+
+#include <cups/cups.h>
 
 #include "engine/Impaginatore.h"
 #include "host/CupsPrinter.h"
@@ -161,6 +165,72 @@ TEST_F(CupsPrinterTest, AQueueStoppedDuringTheJobFailsEndDoc) {
     // Enabled again, the next job goes through.
     queue->Print(U"after the restart");
     queue->EndDoc();
+    EXPECT_GT(queue->LastJobId(), 0);
+}
+
+// A CUPS server of the test's own, so that stopping it leaves the shared one to the other tests.
+class OwnCupsd {
+  public:
+    OwnCupsd()
+        : dir_(QDir::temp().filePath(QStringLiteral("impaginatore-own-cupsd-%1")
+                                         .arg(QCoreApplication::applicationPid()))) {}
+    ~OwnCupsd() {
+        Stop();
+        cupsSetServer(nullptr);  // back to CUPS_SERVER
+    }
+    OwnCupsd(const OwnCupsd&) = delete;
+    OwnCupsd& operator=(const OwnCupsd&) = delete;
+
+    // Starts it, with the test queues, and aims this thread's CUPS calls at it.
+    bool Start() {
+        const QString log = Script(QStringLiteral("start"));
+        const QByteArray socket = QFile::encodeName(dir_ + QStringLiteral("/cups.sock"));
+        cupsSetServer(socket.constData());
+        return QFileInfo::exists(dir_ + QStringLiteral("/cups.sock")) &&
+               log.contains("Impaginatore_Test");
+    }
+    void Stop() { Script(QStringLiteral("stop")); }
+    std::string Socket() const {
+        return QFile::encodeName(dir_ + QStringLiteral("/cups.sock")).toStdString();
+    }
+
+  private:
+    QString Script(const QString& action) const {
+        QProcess process;
+        process.start(QStringLiteral("bash"),
+                      {QStringLiteral(IMPAGINATORE_PRIVATE_CUPSD), action, dir_});
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+        }
+        return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    }
+
+    QString dir_;
+};
+
+// The server itself stopped while the job is drawn: EndDoc raises, naming the queue; with the
+// server back the next job goes through.
+TEST_F(CupsPrinterTest, ACupsdStoppedDuringTheJobFailsEndDoc) {
+    OwnCupsd server;
+    ASSERT_TRUE(server.Start());
+    host::QtHost host;
+    auto queue = std::make_shared<CupsPrinter>("Impaginatore_Test");
+    host.SetPrinter(queue);
+    Impaginatore engine(host);
+    ASSERT_TRUE(engine.DocumentStart());
+    queue->Print(U"drawn before the server stops");
+    ASSERT_TRUE(queue->JobOpen());
+    server.Stop();
+    ExpectDeviceError([&] { engine.DocumentEnd(); }, "Impaginatore_Test",
+                      "the print server " + server.Socket() + " cannot be reached");
+    EXPECT_FALSE(queue->JobOpen());
+    EXPECT_EQ(0, queue->LastJobId());
+
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(engine.DocumentStart());
+    queue->Print(U"after the restart");
+    engine.DocumentEnd();
     EXPECT_GT(queue->LastJobId(), 0);
 }
 
