@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "surface/SystemCodePage.h"
+
 namespace impaginatore::cli {
 
 namespace {
@@ -48,62 +50,14 @@ size_t Capacity(std::string_view bytes, bool utf8) {
     return count;
 }
 
-// Adds the characters of `bytes` to `text` if they are well-formed UTF-8: no overlong forms, no
-// surrogates, nothing above U+10FFFF, no sequence cut short. False, with a partial text, if not.
-bool DecodeUtf8(std::string_view bytes, TextBuilder& text) {
-    for (size_t i = 0; i < bytes.size();) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        size_t length = 0;
-        char32_t c = 0;
-        char32_t lowest = 0;  // the smallest value that needs this many bytes
-        if (lead < 0x80) {
-            text.Add(lead);
-            ++i;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2, c = lead & 0x1F, lowest = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3, c = lead & 0x0F, lowest = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4, c = lead & 0x07, lowest = 0x10000;
-        } else {
-            return false;  // a continuation byte or 0xF8..0xFF where a character starts
-        }
-        if (bytes.size() - i < length)
-            return false;
-        for (size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            c = (c << 6) | (next & 0x3F);
-        }
-        if (c < lowest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            return false;
-        text.Add(c);
-        i += length;
-    }
-    return true;
-}
-
 }  // namespace
-
-char32_t Windows1252(unsigned char byte) {
-    // 0x80 to 0x9F; 0 marks the five bytes the code page leaves undefined.
-    static constexpr char32_t kHigh[32] = {
-        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-    if (byte >= 0x80 && byte < 0xA0 && kHigh[byte - 0x80] != 0)
-        return kHigh[byte - 0x80];
-    return byte;  // ASCII, the undefined five, and Latin-1 from 0xA0 on
-}
 
 InputText DecodeInput(std::string_view bytes) {
     InputText input;
     input.text.reserve(Capacity(bytes, true));
     {
         TextBuilder text(input);
-        if (DecodeUtf8(bytes, text))
+        if (DecodeUtf8(bytes, [&text](char32_t c) { text.Add(c); }))
             return input;
     }
     input.encoding = Encoding::Windows1252;

@@ -30,8 +30,4 @@ struct InputText {
 // Decodes `bytes` whole.
 InputText DecodeInput(std::string_view bytes);
 
-// The character Windows-1252 gives `byte`. The five bytes that code page leaves undefined
-// (0x81, 0x8D, 0x8F, 0x90, 0x9D) keep their value as a C1 control, as Windows itself maps them.
-char32_t Windows1252(unsigned char byte);
-
 }  // namespace impaginatore::cli
