@@ -577,7 +577,10 @@ TEST_F(ToolTest, ProgressOnATerminalAndCtrlCLeavesNothing) {
         process.setWorkingDirectory(dir_.path());
         process.start(
             "script",
-            {"-qec", QStringLiteral(IMPAGINATORE_TOOL) + " " + options + " long.txt -o out.pdf",
+            // exec: the tool itself is the terminal's foreground job, whatever shell script(1)
+            // starts; a shell left waiting would take the Ctrl-C too and answer for the tool.
+            {"-qec",
+             "exec " + QStringLiteral(IMPAGINATORE_TOOL) + " " + options + " long.txt -o out.pdf",
              "/dev/null"});
         return process.waitForStarted(10000);
     };
