@@ -59,6 +59,19 @@ void PrinterForm::RunCommand(const std::function<void()>& command) {
     }
 }
 
+bool PrinterForm::RoomOrWarn(const SurfacePtr& object) {
+    // One letter measured on an empty page: the query fails only when no line fits there.
+    int32_t lastChar = 0;
+    const bool fits = object ? MyPrinter->GetNextPageForObject(U"A", 1, lastChar, object)
+                             : MyPrinter->GetNextPage(U"A", 1, lastChar, false);
+    if (!fits) {
+        shell_.ShowWarning(this, ApplicationTitle(),
+                           QString::fromUtf8("I margini non lasciano spazio per una riga di "
+                                             "testo: ridurli e ripetere la stampa."));
+    }
+    return fits;
+}
+
 void PrinterForm::Cm_ScegliStampante_Click() {
     RunCommand([this] {
         // Confirmed or cancelled, nothing more to do: the engine keeps the choice.
@@ -68,7 +81,7 @@ void PrinterForm::Cm_ScegliStampante_Click() {
 
 void PrinterForm::Cm_StampaTxt_Click() {
     RunCommand([this] {
-        if (!ApplyOptions())
+        if (!ApplyOptions() || !RoomOrWarn())
             return;
         if (!MyPrinter->PrintText(SampleText()))
             ShowFailure();
@@ -86,7 +99,7 @@ void PrinterForm::Cm_StampaImmagine_Click() {
 
 void PrinterForm::Command1_Click() {
     RunCommand([this] {
-        if (!ApplyOptions())
+        if (!ApplyOptions() || !RoomOrWarn())
             return;
         // The text cannot change while the command runs: the message box is modal.
         const std::u32string text = SampleText();
@@ -171,6 +184,8 @@ void PrinterForm::Cm_Anteprima_Click() {
                 QString::fromUtf8("L'anteprima non è disponibile su questo sistema."));
             return;
         }
+        if (!RoomOrWarn(preview))
+            return;
         if (!MyPrinter->PrintTextToObject(SampleText(), preview))
             ShowFailure();
         shell_.ShowPreview();

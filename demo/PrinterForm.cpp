@@ -295,9 +295,19 @@ std::u32string PrinterForm::SampleText() const {
 
 std::optional<float> PrinterForm::MarginOrWarn(int index) {
     const QString text = T_Margine[index]->text();
-    if (auto margin = MarginFromText(text))
+    const std::optional<float> margin = MarginFromText(text);
+    if (margin && *margin >= 0)
         return margin;
     const QString name = QString::fromUtf8(kMarginNames[index]);
+    if (margin) {
+        // A negative margin moves the text box past the printable area: what lands there is
+        // cut off on the sheet (or drawn outside the preview), and nothing says so.
+        shell_.ShowWarning(this, ApplicationTitle(),
+                           QString::fromUtf8("Il margine %1 è negativo: \"%2\". Scrivere un "
+                                             "numero positivo o zero e ripetere la stampa.")
+                               .arg(name, text));
+        return std::nullopt;
+    }
     const QString message =
         text.trimmed().isEmpty()
             ? QString::fromUtf8("Il margine %1 è vuoto: scrivere un numero e ripetere la stampa.")

@@ -59,7 +59,8 @@ class PrinterForm : public QWidget {
     void Cm_Anteprima_Click();
 
     // Copies the options panel into the engine's margins, alignment, unit and spacing. When a
-    // margin box does not hold a number, says so, changes no setting and returns false.
+    // margin box does not hold a number, or holds a negative one, says so, changes no setting
+    // and returns false.
     bool ApplyOptions();
 
     // ---- What the commands print. ----
@@ -108,8 +109,13 @@ class PrinterForm : public QWidget {
     // Runs one command. An error raised inside it ends the document the command may have left
     // open and shows the failure message with the error's own text, so later commands work.
     void RunCommand(const std::function<void()>& command);
-    // A margin box as a number, or a message naming the margin when it is not one.
+    // A margin box as a number, or a message naming the margin when it is not one or is
+    // negative.
     std::optional<float> MarginOrWarn(int index);
+    // Whether one line of text fits between the engine's margins on an empty page of the
+    // printer (or of `object`); when not, says so and returns false. The engine itself prints
+    // nothing on such a page and reports success.
+    bool RoomOrWarn(const SurfacePtr& object = nullptr);
 
     Host& host_;
     FormShell& shell_;

@@ -64,7 +64,7 @@ TEST_F(ApplyOptions, MappingTable) {
 }
 
 TEST_F(ApplyOptions, MarginBoxesGoToTheirOwnMargins) {
-    const char* texts[] = {"1.5", "2.25", "0", "-4"};
+    const char* texts[] = {"1.5", "2.25", "0", "4"};
     for (int i = 0; i < 4; ++i)
         form->T_Margine[i]->setText(texts[i]);
     ASSERT_TRUE(form->ApplyOptions());
@@ -72,7 +72,7 @@ TEST_F(ApplyOptions, MarginBoxesGoToTheirOwnMargins) {
     EXPECT_EQ(1.5f, engine.LeftMargin);
     EXPECT_EQ(2.25f, engine.RightMargin);
     EXPECT_EQ(0.0f, engine.TopMargin);
-    EXPECT_EQ(-4.0f, engine.DownMargin);
+    EXPECT_EQ(4.0f, engine.DownMargin);
     EXPECT_EQ("", shell.Describe());
 }
 
@@ -109,9 +109,10 @@ TEST_F(ApplyOptions, TouchesNoOtherSetting) {
     EXPECT_EQ(otherPrinter, engine.ChoosenPrinter);
 }
 
-// A margin box that is not a number stops the command with a message naming the margin, before
-// anything changes or prints; the program goes on.
-TEST_F(ApplyOptions, AMarginThatIsNotANumberIsNamedAndNothingChanges) {
+// A margin box that is not a number, or is negative (it would push text off the sheet), stops
+// the command with a message naming the margin, before anything changes or prints; the program
+// goes on.
+TEST_F(ApplyOptions, AMarginThatIsNotANumberOrNegativeIsNamedAndNothingChanges) {
     struct Row {
         const char* why;
         int box;
@@ -123,6 +124,8 @@ TEST_F(ApplyOptions, AMarginThatIsNotANumberIsNamedAndNothingChanges) {
         {"empty right margin", 1, "", "margine destro è vuoto"},
         {"blank top margin", 2, "  ", "margine alto è vuoto"},
         {"a unit after the bottom margin", 3, "2cm", "margine basso non è un numero: \"2cm\""},
+        {"a negative left margin", 0, "-0.5", "margine sinistro è negativo: \"-0.5\""},
+        {"a negative bottom margin", 3, "-4.5", "margine basso è negativo"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);

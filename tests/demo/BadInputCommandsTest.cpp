@@ -70,6 +70,10 @@ TEST_F(BadInputCommands, MarginsAreRefusedOrPrintAllTheText) {
         {"half a centimetre across", {"15", "5.5", "2", "2"}, nullptr},
         {"a margin too large for its unit", {"1e30", "2", "2", "2"}, "overflow"},
         {"zero margins", {"0", "0", "0", "0"}, nullptr},
+        {"no room across", {"11", "11", "2", "2"}, "spazio per una riga"},
+        {"no room down", {"2", "2", "15", "15"}, "spazio per una riga"},
+        {"a negative left margin", {"-4", "2", "2", "2"}, "negativo"},
+        {"a negative top margin", {"2", "2", "-1", "2"}, "negativo"},
     };
     form->Comb_Scala->setCurrentIndex(5);  // centimetres
     const QString text = QStringLiteral("Alcune parole di prova\nsu due righe");
@@ -80,14 +84,23 @@ TEST_F(BadInputCommands, MarginsAreRefusedOrPrintAllTheText) {
         for (int i = 0; i < 4; ++i)
             form->T_Margine[i]->setText(row.margins[i]);
         const QStringList before = Files();
-        form->Cm_StampaTxt->click();
         if (row.message) {
-            ASSERT_EQ(1u, shell.messages.size()) << shell.Describe();
-            EXPECT_TRUE(shell.messages[0].text.contains(row.message) ||
-                        shell.messages[0].detail.contains(row.message))
-                << shell.Describe();
-            EXPECT_EQ(before, Files()) << "no PDF";
+            // Each command that prints the text refuses such margins the same way, and the
+            // preview stays blank.
+            for (QPushButton* command : {form->Cm_StampaTxt, form->Command1, form->Cm_Anteprima}) {
+                SCOPED_TRACE(command->objectName().toStdString());
+                shell.messages.clear();
+                shell.preview->ClearLog();
+                command->click();
+                ASSERT_EQ(1u, shell.messages.size()) << shell.Describe();
+                EXPECT_TRUE(shell.messages[0].text.contains(row.message) ||
+                            shell.messages[0].detail.contains(row.message))
+                    << shell.Describe();
+                EXPECT_EQ(before, Files()) << "no PDF";
+                EXPECT_TRUE(shell.preview->Printed().empty()) << shell.preview->LogText();
+            }
         } else {
+            form->Cm_StampaTxt->click();
             EXPECT_EQ("", shell.Describe());
             ASSERT_EQ(before.size() + 1, Files().size());
             EXPECT_EQ(Visible(text), Printed(PdfDocument(host.PdfPrinter()->LastFile())));
