@@ -6,9 +6,6 @@ namespace impaginatore::cli {
 
 namespace {
 
-// Bytes decoded at a time: some 64 K characters of prose.
-constexpr size_t kPieceBytes = 65536;
-
 // A buffer left this much larger than what it holds (after a long paragraph) gives the memory
 // back.
 constexpr size_t kShrinkAbove = 1 << 20;  // characters
@@ -25,12 +22,11 @@ bool PageReader::NextPage() {
     SkipPage();
     if (position_ == buffer_.size())
         return false;  // the text ended without a form feed
-    ++position_;       // the form feed
+    Skip(1);           // the form feed
     while (buffer_.size() - position_ < 2 && DecodeMore()) {
     }
     if (std::u32string_view(buffer_).substr(position_, 2) == U"\r\n")
-        position_ += 2;  // the line end right after a form feed belongs to it
-    feedSearched_ = std::max(feedSearched_, position_);
+        Skip(2);  // the line end right after a form feed belongs to it
     while (position_ == buffer_.size() && DecodeMore()) {
     }
     return position_ < buffer_.size();  // a form feed that ends the text adds no page
@@ -95,7 +91,7 @@ bool PageReader::DecodeMore() {
     position_ = 0;
     if (buffer_.capacity() > kShrinkAbove && buffer_.size() < buffer_.capacity() / 4)
         buffer_.shrink_to_fit();
-    decoder_.DecodeNext(kPieceBytes, buffer_);
+    decoder_.DecodeNext(pieceBytes_, buffer_);
     return true;
 }
 

@@ -15,8 +15,13 @@ namespace impaginatore::cli {
 
 class PageReader {
   public:
-    // Keeps a reference to `input`, which must outlive the reader.
-    explicit PageReader(const EncodedInput& input) : decoder_(input) {}
+    // Bytes decoded at a time: some 64 K characters of prose.
+    static constexpr size_t kPieceBytes = 65536;
+
+    // Keeps a reference to `input`, which must outlive the reader. Pieces of fewer bytes put
+    // their cuts where short tests can reach them.
+    explicit PageReader(const EncodedInput& input, size_t pieceBytes = kPieceBytes)
+        : decoder_(input), pieceBytes_(pieceBytes) {}
 
     // Moves to the next page, past what is left of the current one; the first call moves to the
     // first page. False when there is no page left: a text has at least one page, and a form
@@ -47,6 +52,7 @@ class PageReader {
     size_t PageLimit();
 
     PieceDecoder decoder_;
+    size_t pieceBytes_;
     std::u32string buffer_;    // decoded characters; those before position_ are read
     size_t position_ = 0;      // the reading position in buffer_
     size_t feedSearched_ = 0;  // buffer_ holds no form feed from position_ up to here

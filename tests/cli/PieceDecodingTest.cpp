@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/EncodedInput.h"
@@ -15,8 +16,8 @@
 namespace impaginatore::cli {
 namespace {
 
-// A byte offset where the page reader cuts a piece (it decodes 64 KB at a time).
-constexpr size_t kReaderPiece = 65536;
+// A byte offset where the page reader cuts a piece.
+constexpr size_t kReaderPiece = PageReader::kPieceBytes;
 
 // `fill` bytes of ASCII prose, paragraphs ended by LF, then `tail`.
 std::string Prose(size_t fill, const std::string& tail = {}) {
@@ -119,11 +120,20 @@ TEST(PieceDecodingTest, PagesReadAheadAreSplitPagesOfTheWholeText) {
         const EncodedInput input(row.bytes);
         EXPECT_EQ(expectedCharacters, PageCharacters(input));
 
-        // Read with views of several sizes: each is whole paragraphs through the first CR LF at
-        // `atLeast` or later, or the page's rest; together they are the page.
-        for (size_t atLeast : {size_t{0}, size_t{3}, size_t{4096}, size_t{100000}}) {
-            SCOPED_TRACE("views of at least " + std::to_string(atLeast));
-            PageReader reader(input);
+        // Read with views of several sizes, from pieces of several sizes: each view is whole
+        // paragraphs through the first CR LF at `atLeast` or later, or the page's rest; together
+        // they are the page.
+        for (const auto& [pieceBytes, atLeast] :
+             std::vector<std::pair<size_t, size_t>>{{kReaderPiece, 0},
+                                                    {kReaderPiece, 4096},
+                                                    {kReaderPiece, 100000},
+                                                    {1, 0},
+                                                    {1, 3},
+                                                    {2, 1},
+                                                    {7, 5000}}) {
+            SCOPED_TRACE("views of at least " + std::to_string(atLeast) + " from pieces of " +
+                         std::to_string(pieceBytes) + " bytes");
+            PageReader reader(input, pieceBytes);
             std::vector<std::u32string> pages;
             while (reader.NextPage()) {
                 std::u32string page;
