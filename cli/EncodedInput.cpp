@@ -56,6 +56,11 @@ bool PieceDecoder::DecodeNext(size_t bytes, std::u32string& text,
     return true;
 }
 
+size_t PieceDecoder::BytesToLineEnd() const {
+    const size_t end = bytes_.find_first_of("\n\f", next_);
+    return (end == std::string_view::npos ? bytes_.size() : end + 1) - next_;
+}
+
 void PieceDecoder::Add(char32_t c, std::u32string& text,
                        std::vector<size_t>* addedCarriageReturns) {
     const bool first = !started_;

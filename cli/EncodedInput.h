@@ -52,6 +52,9 @@ class PieceDecoder {
                     std::vector<size_t>* addedCarriageReturns = nullptr);
 
     bool Done() const { return next_ == bytes_.size(); }
+    // Bytes left to decode through the next LF or form feed, or to the end: more than the
+    // characters before that line end, which are one byte each in either encoding.
+    size_t BytesToLineEnd() const;
     size_t CharactersMade() const { return made_; }  // of the engine's text, so far
 
   private:
