@@ -27,7 +27,8 @@ struct InputText {
     size_t InputCharacters(size_t count) const;
 };
 
-// Decodes `bytes` whole.
+// Decodes `bytes` whole: for short texts (headers, footers, names). The tool's input files are
+// decoded a piece at a time (EncodedInput.h), in the same way.
 InputText DecodeInput(std::string_view bytes);
 
 }  // namespace impaginatore::cli

@@ -1,6 +1,9 @@
 #include "cli/Layout.h"
 
 #include <algorithm>
+#include <limits>
+
+#include "cli/PageReader.h"
 
 namespace impaginatore::cli {
 
@@ -11,16 +14,18 @@ namespace {
 // enough that the calls cost nothing.
 constexpr size_t kPieceCharacters = 4096;
 
+// The page-capacity query is first asked on whole paragraphs of at least this many characters
+// ahead, more than a page holds in any usual layout.
+constexpr size_t kQueryCharacters = 65536;
+
 constexpr std::u32string_view kParagraphEnd = U"\r\n";
 
 }  // namespace
 
 size_t Job::Characters() const {
     size_t characters = 0;
-    for (const InputFile& file : files) {
-        for (std::u32string_view page : SplitPages(file.input.text))
-            characters += page.size();
-    }
+    for (const InputFile& file : files)
+        characters += PageCharacters(file.input);
     return characters;
 }
 
@@ -104,18 +109,18 @@ void LayoutDriver::Print(const Job& job, const Progress& progress) {
     }
     bool firstPage = true;
     for (const InputFile& file : job.files) {
-        for (std::u32string_view page : SplitPages(file.input.text)) {
+        PageReader page(file.input);
+        while (page.NextPage()) {
             if (!firstPage)
                 engine_.DocumentNewPage();
-            size_t beside = 0;
             if (firstPage && job.picture) {
-                beside = PlacePicture(job, page);
-            } else if (page.empty()) {
+                PlacePicture(job, page);
+            } else if (page.AtPageEnd()) {
                 // An empty page still makes a page: an empty input prints one blank page.
                 engine_.DocumentPrintText(U"", true);
             }
             firstPage = false;
-            PrintBelow(page.substr(beside), progress);
+            PrintBelow(page, progress);
         }
     }
 }
@@ -123,22 +128,40 @@ void LayoutDriver::Print(const Job& job, const Progress& progress) {
 size_t LayoutDriver::FitOnFirstPage(const Job& job) {
     if (job.files.empty())
         return 0;
-    const std::u32string_view text = SplitPages(job.files.front().input.text).front();
-    size_t used = job.picture ? PlacePicture(job, text) : 0;
-    if (used < text.size()) {
-        int32_t lastChar = 0;
-        const bool counted =
-            engine_.GetNextPage(text, static_cast<int32_t>(used + 1), lastChar, true);
-        used = CutAt(text, used, counted, lastChar).next;
+    PageReader page(job.files.front().input);
+    page.NextPage();
+    const size_t before = done_;
+    if (job.picture)
+        PlacePicture(job, page);
+    size_t used = done_ - before;  // beside the picture
+    if (!page.AtPageEnd()) {
+        const Measured measured = MeasureAhead(page, true);
+        used += CutAt(measured.text, 0, measured.counted, measured.lastChar).next;
     }
     return used;
 }
 
-size_t LayoutDriver::PlacePicture(const Job& job, std::u32string_view text) {
+LayoutDriver::Measured LayoutDriver::MeasureAhead(PageReader& page, bool below) {
+    // The query reads no character before its start, and a text of whole paragraphs ends where
+    // a longer one has a paragraph end: the answers agree unless this one counted to the end.
+    for (size_t ahead = kQueryCharacters;;) {
+        Measured measured;
+        measured.text = page.Ahead(ahead);
+        measured.counted = engine_.GetNextPage(measured.text, 1, measured.lastChar, below);
+        if (measured.lastChar < 0 ||
+            static_cast<size_t>(measured.lastChar) < measured.text.size() ||
+            page.EndsAfter(measured.text.size())) {
+            return measured;
+        }
+        ahead = std::max(ahead * 2, measured.text.size());
+    }
+}
+
+void LayoutDriver::PlacePicture(const Job& job, PageReader& page) {
     const Picture& picture = *job.picture;
     if (!job.pictureBeside) {
         engine_.DocumentPrintPicture(picture, false, true);  // at the top, placed by --align
-        return 0;
+        return;
     }
 
     // The picture at the top right of the page.
@@ -147,8 +170,8 @@ size_t LayoutDriver::PlacePicture(const Job& job, std::u32string_view text) {
     engine_.DocumentPrintPicture(picture, false, true);
     engine_.Align = align;
     const float pictureBottom = printer_.CurrentY();  // twips
-    if (text.empty())
-        return 0;
+    if (page.AtPageEnd())
+        return;
 
     // The room beside it: the right margin widened by the picture and a gap of two spaces, the
     // bottom margin raised to one line below the picture (the query counts whole lines of "A",
@@ -163,74 +186,73 @@ size_t LayoutDriver::PlacePicture(const Job& job, std::u32string_view text) {
     engine_.RightMargin = right + engine_.ScaleX(pictureWidth + gap, kTwips, unit);
     engine_.DownMargin = std::max(
         down, engine_.ScaleY(engine_.ScaleHeight() - pictureBottom - lineHeight, kTwips, unit));
-    int32_t lastChar = 0;
-    const bool counted = engine_.GetNextPage(text, 1, lastChar, false);
+    const Measured measured = MeasureAhead(page, false);
     // Printed with the page's own bottom margin, so the piece never breaks onto a new page.
     engine_.DownMargin = down;
-    const Cut cut = CutAt(text, 0, counted, lastChar);
+    const Cut cut = CutAt(measured.text, 0, measured.counted, measured.lastChar);
     if (cut.end > 0)
-        engine_.DocumentPrintText(text.substr(0, cut.end), false);
+        engine_.DocumentPrintText(measured.text.substr(0, cut.end), false);
     engine_.RightMargin = right;
 
     // The rest goes below the picture even when the text beside it ended higher up.
     if (printer_.CurrentY() < pictureBottom)
         printer_.SetCurrentY(pictureBottom);
     done_ += cut.next;
-    return cut.next;
+    page.Skip(cut.next);
 }
 
-void LayoutDriver::PrintBelow(std::u32string_view text, const Progress& progress) {
-    for (size_t start = 0; start < text.size();) {
-        size_t end = text.size();
-        if (end - start > kPieceCharacters) {
-            const size_t paragraphEnd = text.find(kParagraphEnd, start + kPieceCharacters);
-            if (paragraphEnd != std::u32string_view::npos)
-                end = paragraphEnd + kParagraphEnd.size();
-        }
-        // Each piece ends with its paragraph's CR LF, which opens no paragraph of its own, so the
-        // pieces print exactly as the whole text would.
-        engine_.DocumentPrintText(text.substr(start, end - start), true);
-        done_ += end - start;
-        start = end;
+void LayoutDriver::PrintBelow(PageReader& page, const Progress& progress) {
+    while (!page.AtPageEnd()) {
+        // Whole paragraphs through the first one that reaches kPieceCharacters. Each piece ends
+        // with its paragraph's CR LF, which opens no paragraph of its own, so the pieces print
+        // exactly as the whole text would. A paragraph longer than that is one piece: the
+        // engine justifies a paragraph's last line apart, so it must see the paragraph whole.
+        const std::u32string_view piece = page.Ahead(kPieceCharacters);
+        engine_.DocumentPrintText(piece, true);
+        done_ += piece.size();
+        page.Skip(piece.size());
         if (progress)
             progress(done_);
     }
 }
 
 void LayoutDriver::PrintPaged(const Job& job, const Progress& progress) {
-    int page = 0;
+    int pageNumber = 0;
     for (const InputFile& file : job.files) {
-        for (std::u32string_view text : SplitPages(file.input.text)) {
-            size_t start = 0;
+        PageReader page(file.input);
+        while (page.NextPage()) {
             do {
-                if (page > 0)
+                if (pageNumber > 0)
                     engine_.DocumentNewPage();
-                ++page;
-                PrintEdge(job, true, page, file.name);
+                ++pageNumber;
+                PrintEdge(job, true, pageNumber, file.name);
                 bool below = false;  // the text goes on below a picture
-                if (page == 1 && job.picture) {
-                    start = PlacePicture(job, text);
+                if (pageNumber == 1 && job.picture) {
+                    PlacePicture(job, page);
                     below = true;
                 }
-                if (start < text.size()) {
-                    int32_t lastChar = 0;
-                    const bool counted =
-                        engine_.GetNextPage(text, static_cast<int32_t>(start + 1), lastChar, below);
-                    Cut cut = CutAt(text, start, counted, lastChar);
+                if (!page.AtPageEnd()) {
+                    Measured measured = MeasureAhead(page, below);
+                    Cut cut = CutAt(measured.text, 0, measured.counted, measured.lastChar);
                     // Nothing fits on an empty page (a character wider than the line): the
                     // engine prints the rest as best it can rather than no page ever ending.
-                    if (cut.next == start && !below)
-                        cut = {text.size(), text.size()};
+                    // That needs the rest of the page as one text.
+                    if (cut.next == 0 && !below) {
+                        measured.text = page.Ahead(std::numeric_limits<size_t>::max());
+                        cut = {measured.text.size(), measured.text.size()};
+                    }
+                    const std::u32string_view text = measured.text;
                     const bool endsParagraph =
-                        cut.end == text.size() || (cut.end > 0 && text[cut.end - 1] == U'\n');
-                    PrintPiece(text.substr(start, cut.end - start), below, endsParagraph);
-                    done_ += cut.next - start;
-                    start = cut.next;
+                        (cut.end == text.size() && page.EndsAfter(text.size())) ||
+                        (cut.end > 0 && text[cut.end - 1] == U'\n');
+                    PrintPiece(text.substr(0, cut.end), below, endsParagraph);
+                    done_ += cut.next;
+                    page.Skip(cut.next);
                 }
-                PrintEdge(job, false, page, file.name);
+                PrintEdge(job, false, pageNumber, file.name);
                 if (progress)
                     progress(done_);
-            } while (start < text.size());
+            } while (!page.AtPageEnd());
         }
     }
 }

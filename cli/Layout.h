@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/EncodedInput.h"
 #include "cli/Failure.h"
 #include "cli/InputText.h"
 #include "cli/Options.h"
@@ -20,7 +21,7 @@ namespace impaginatore::cli {
 
 struct InputFile {
     std::string name;  // as given on the command line; "-" for standard input
-    InputText input;
+    EncodedInput input;
 };
 
 struct Job {
@@ -33,7 +34,7 @@ struct Job {
     int32_t headerAlign = 2, footerAlign = 2;
     bool Decorated() const { return !header.empty() || !footer.empty(); }
 
-    size_t Characters() const;  // of every file's text
+    size_t Characters() const;  // of every file's pages, as the layout counts them
 };
 
 // Copies the layout options into the engine's settings. The font is a copy of the engine's
@@ -47,6 +48,8 @@ void CheckRoom(Impaginatore& engine);
 // The texts of one page each: `text` cut at every form feed. A line end right after a form feed
 // belongs to it, and a form feed that ends the text adds no empty page.
 std::vector<std::u32string_view> SplitPages(std::u32string_view text);
+
+class PageReader;
 
 class LayoutDriver {
   public:
@@ -65,16 +68,27 @@ class LayoutDriver {
     // The page count that %P stands for (from a run on a CountingSurface); 0 before it is known.
     void SetPageCount(int pages) { pageCount_ = pages; }
 
-    // How many characters of the first file's text fit on the first page, picture included,
+    // How many characters of the first file's engine text fit on the first page, picture included,
     // as the engine's page-capacity query counts them. Prints into the open document: use a
     // document that draws nothing.
     size_t FitOnFirstPage(const Job& job);
 
   private:
-    // Places the picture of the first page. Returns the characters of `text` printed beside it.
-    size_t PlacePicture(const Job& job, std::u32string_view text);
-    // Prints `text` below the output so far, a few paragraphs per call.
-    void PrintBelow(std::u32string_view text, const Progress& progress);
+    // The answer of the page-capacity query from the reading position of `page`, and the text
+    // its positions refer to.
+    struct Measured {
+        std::u32string_view text;  // the page from the reading position, whole paragraphs
+        bool counted = false;
+        int32_t lastChar = 0;
+    };
+    // Asks the query on a piece of whole paragraphs ahead, a larger one while the answer reaches
+    // the piece's end, so that it is the answer the rest of the page as one text would give.
+    Measured MeasureAhead(PageReader& page, bool below);
+    // Places the picture of the first page, printing beside it what fits there and reading past
+    // that.
+    void PlacePicture(const Job& job, PageReader& page);
+    // Prints the rest of the page below the output so far, a few paragraphs per call.
+    void PrintBelow(PageReader& page, const Progress& progress);
     // Page by page, for headers and footers.
     void PrintPaged(const Job& job, const Progress& progress);
     // One page's piece of text, measured to fit: printed without a page break, and a

@@ -110,7 +110,7 @@ Job ReadJob(const Options& options) {
     const std::vector<std::string> names =
         options.files.empty() ? std::vector<std::string>{"-"} : options.files;
     for (const std::string& name : names)
-        job.files.push_back({name, DecodeInput(ReadInputBytes(name))});
+        job.files.push_back({name, EncodedInput(ReadInputBytes(name))});  // decoded as printed
     if (const auto& file = options.picture ? options.picture : options.pictureBeside) {
         const char* option = options.picture ? "--picture" : "--picture-beside";
         try {
@@ -214,8 +214,8 @@ int Run(const Options& options, host::QtHost& host) {
             engine.DocumentEnd();
             size_t total = 0;
             for (const InputFile& file : job.files)
-                total += file.input.InputCharacters(file.input.text.size());
-            std::cout << job.files.front().input.InputCharacters(fit) << " of " << total << '\n';
+                total += file.input.Characters();
+            std::cout << InputCharacters(job.files.front().input, fit) << " of " << total << '\n';
             return 0;
         }
     }

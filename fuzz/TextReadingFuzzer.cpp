@@ -5,6 +5,10 @@
 // - any other input is read as Windows-1252: one character per byte, in order, each the byte's
 //   character in that code page, so nothing is dropped;
 // - the position map of added CRs gives back the input's character counts;
+// - decoded a piece at a time, with pieces of a size the input chooses, the pieces join to
+//   exactly the whole decode, added CRs included, and the counts of input characters agree;
+// - the page reader, on pieces of that size, gives SplitPages' pages of the whole text, each
+//   view whole paragraphs;
 // - the sample-file reader gives the same characters (without the line-end changes), with one
 //   trailing CR LF removed.
 // Anything else, and any sanitizer report, is a finding.
@@ -16,14 +20,19 @@
 #include <string>
 #include <string_view>
 
+#include "cli/EncodedInput.h"
 #include "cli/InputText.h"
+#include "cli/Layout.h"
+#include "cli/PageReader.h"
 #include "demo/SampleText.h"
 #include "surface/SystemCodePage.h"
 
 namespace {
 
 using impaginatore::cli::DecodeInput;
+using impaginatore::cli::EncodedInput;
 using impaginatore::cli::Encoding;
+using impaginatore::cli::InputText;
 
 [[noreturn]] void Finding(const char* what, std::string_view bytes) {
     std::fprintf(stderr, "FINDING: %s (input of %zu bytes)\n", what, bytes.size());
@@ -75,6 +84,51 @@ void CheckToolInput(std::string_view bytes) {
         Finding("the position map does not give back the input's length", bytes);
 }
 
+// The same text decoded in pieces of `pieceBytes`, and read as pages in views of at least
+// `atLeast` characters.
+void CheckPieces(std::string_view bytes, size_t pieceBytes, size_t atLeast) {
+    const InputText whole = DecodeInput(bytes);
+    InputText joined;
+    impaginatore::cli::PieceDecoder decoder(bytes, impaginatore::cli::EncodingOf(bytes));
+    while (decoder.DecodeNext(pieceBytes, joined.text, &joined.addedCarriageReturns)) {
+    }
+    if (joined.text != whole.text || joined.addedCarriageReturns != whole.addedCarriageReturns)
+        Finding("the pieces do not join to the whole decode", bytes);
+
+    const EncodedInput input{std::string(bytes)};
+    if (input.Characters() != whole.InputCharacters(whole.text.size()))
+        Finding("the stored input counts other characters", bytes);
+    const size_t count = pieceBytes % (whole.text.size() + 1);
+    if (impaginatore::cli::InputCharacters(input, count) != whole.InputCharacters(count))
+        Finding("the input characters of a count differ from the whole decode's", bytes);
+
+    const auto expected = impaginatore::cli::SplitPages(whole.text);
+    impaginatore::cli::PageReader reader(input, pieceBytes);
+    size_t page = 0;
+    while (reader.NextPage()) {
+        if (page >= expected.size())
+            Finding("the reader gives more pages than SplitPages", bytes);
+        std::u32string text;
+        while (!reader.AtPageEnd()) {
+            const std::u32string_view view = reader.Ahead(atLeast);
+            const size_t crLf = view.find(U"\r\n", atLeast);
+            if (view.empty())
+                Finding("an empty view before the page's end", bytes);
+            if (!reader.EndsAfter(view.size()) && crLf + 2 != view.size())
+                Finding("a view does not end after its first CR LF past the bound", bytes);
+            if (crLf != std::u32string_view::npos && crLf + 2 < view.size())
+                Finding("a view runs past its first CR LF past the bound", bytes);
+            text += view;
+            reader.Skip(view.size());
+        }
+        if (text != expected[page])
+            Finding("a page read ahead is not SplitPages' page", bytes);
+        ++page;
+    }
+    if (page != expected.size())
+        Finding("the reader gives fewer pages than SplitPages", bytes);
+}
+
 void CheckSampleFile(std::string_view bytes) {
     static const std::string path = [] {
         char name[] = "/tmp/impaginatore-fuzz-sample-XXXXXX";
@@ -107,5 +161,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     CheckToolInput(bytes);
     CheckSampleFile(bytes);
+    if (!bytes.empty()) {
+        // The first byte chooses the sizes of the pieces and views for the rest.
+        const auto choice = static_cast<unsigned char>(bytes.front());
+        CheckPieces(bytes.substr(1), 1 + choice % 8, choice / 8);
+    }
     return 0;
 }
