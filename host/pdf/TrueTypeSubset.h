@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QRawFont>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace impaginatore::host::pdf {
+
+// Big-endian reads of a font table, 0 past its end (a damaged font draws wrong, never crashes).
+uint16_t ReadU16(const QByteArray& table, qsizetype at);
+uint32_t ReadU32(const QByteArray& table, qsizetype at);
+
+// A TrueType font program holding only the glyphs `used` marks (used[g] for glyph id g) and the
+// components of the composite ones among them, every glyph at its own id so that a PDF can
+// address glyphs by id. The glyph outlines and their index are rebuilt; head, hhea, maxp, hmtx
+// and the hinting tables (cvt, fpgm, prep) are kept as they are. Empty when the face has no
+// glyf outlines (a CFF-based face) or its tables are damaged.
+std::string SubsetTrueType(const QRawFont& font, std::vector<bool> used);
+
+}  // namespace impaginatore::host::pdf
