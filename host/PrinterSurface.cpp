@@ -192,6 +192,8 @@ void PrinterSurface::DrawShaped(std::u32string_view text, QPointF baseline) {
             pdf.FontOf(face).SetText(glyph, chars);
         });
     }
+    // Every glyph where Qt places it: words here end at glyphs that copy as nothing or at
+    // changes of face as well as at spaces.
     // Left to right, as drawText draws them: the layout gives the glyphs in the text's order
     // (a word of another direction sits inside a run), and readers of the PDF take a glyph
     // drawn back to the left for the start of a new word. Then each stretch in one face is
@@ -228,7 +230,8 @@ void PrinterSurface::DrawShaped(std::u32string_view text, QPointF baseline) {
             positions.push_back(placed[next].position);
         }
         pdf.DrawGlyphs(*placed[first].font, face, glyphs.constData(), positions.constData(),
-                       glyphs.size(), baseline, SynthesisFor(qfont, *placed[first].font));
+                       glyphs.size(), baseline, SynthesisFor(qfont, *placed[first].font),
+                       /*exact=*/true);
         first = next;
     }
     // Underline and strike-out as Qt draws them: bars of the font's line width across the

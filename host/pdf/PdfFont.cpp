@@ -81,17 +81,18 @@ PdfFont::PdfFont(const QRawFont& face, int number, int objectId)
     faceBold_ = ReadU16(os2, 4) >= 600 || (macStyle & 1);
     faceItalic_ = (ReadU16(os2, 62) & 0x201) != 0 || (macStyle & 2) ||
                   ReadU32(face.fontTable("post"), 4) != 0;
+    const QList<quint32> space = face.glyphIndexesForString(QStringLiteral(" "));
+    spaceGlyph_ = space.isEmpty() ? 0 : space.front();
     used_.assign(glyphCount_, false);
     mapped_.assign(glyphCount_, false);
-}
-
-double PdfFont::Width(uint32_t glyph) const {
-    if (horizontalMetrics_ == 0)
-        return 0;
-    const uint32_t entry = std::min(glyph, horizontalMetrics_ - 1);
     // Whole thousandths, as viewers and text extractors expect them; the text's positions
-    // correct the rounding.
-    return std::round(ReadU16(hmtx_, 4 * qsizetype(entry)) * 1000.0 / unitsPerEm_);
+    // correct the rounding. Glyphs past the last metric take its advance.
+    widths_.resize(glyphCount_);
+    for (uint32_t g = 0; g < glyphCount_ && horizontalMetrics_ > 0; ++g) {
+        const uint32_t entry = std::min(g, horizontalMetrics_ - 1);
+        widths_[g] = static_cast<int>(
+            std::lround(ReadU16(hmtx_, 4 * qsizetype(entry)) * 1000.0 / unitsPerEm_));
+    }
 }
 
 void PdfFont::SetText(uint32_t glyph, std::u16string_view text) {
@@ -136,7 +137,7 @@ std::string PdfFont::Widths() const {
         } else {
             out += ' ';
         }
-        AppendNumber(out, Width(g), 0);
+        AppendInt(out, Width(g));
         previous = g;
     }
     if (open)
@@ -183,10 +184,9 @@ int PdfFont::WriteDescriptor(PdfWriter& writer, const std::string& name, int pro
 }
 
 std::vector<std::pair<uint32_t, std::u16string>> PdfFont::CopiedText() const {
-    // A glyph drawn for one character that the face maps to it copies as that character. Any
-    // other (a ligature, an accented letter composed from two characters) copies as the
-    // character the face maps to it, as Qt's own PDFs do ("fi" drawn as one glyph copies as
-    // U+FB01), and else as the text it was drawn for.
+    // A glyph drawn for one character copies as that character (an Arabic letter's joining
+    // form too). One drawn for several (a ligature) copies as the character the face maps to
+    // it, as Qt's own PDFs do ("fi" drawn as one glyph copies as U+FB01), else as its text.
     std::vector<std::pair<uint32_t, std::u16string>> entries;
     std::vector<uint32_t> unresolved;
     for (uint32_t glyph = 1; glyph < used_.size(); ++glyph) {
@@ -196,8 +196,7 @@ std::vector<std::pair<uint32_t, std::u16string>> PdfFont::CopiedText() const {
         if (text != text_.end()) {
             const QString drawn = QString::fromUtf16(text->second.data(),
                                                      static_cast<qsizetype>(text->second.size()));
-            const QList<quint32> own = face_.glyphIndexesForString(drawn);
-            if (drawn.toUcs4().size() == 1 && !own.isEmpty() && own.front() == glyph) {
+            if (drawn.toUcs4().size() == 1) {
                 entries.emplace_back(glyph, text->second);
                 continue;
             }

@@ -41,7 +41,10 @@ class PdfFont {
     bool FaceIsItalic() const { return faceItalic_; }
 
     // The advance of `glyph` as /W gives it, in whole thousandths of the font size.
-    double Width(uint32_t glyph) const;
+    int Width(uint32_t glyph) const { return glyph < widths_.size() ? widths_[glyph] : 0; }
+
+    // The face's glyph for a space, between the words of a line.
+    uint32_t SpaceGlyph() const { return spaceGlyph_; }
 
     // Marks a glyph as drawn. The first text given for a glyph is the one copied for it.
     void Use(uint32_t glyph) {
@@ -72,6 +75,8 @@ class PdfFont {
     double unitsPerEm_ = 1000;
     bool faceBold_ = false;
     bool faceItalic_ = false;
+    uint32_t spaceGlyph_ = 0;
+    std::vector<int> widths_;  // of every glyph, from hmtx
     std::vector<bool> used_;
     std::vector<bool> mapped_;
     std::unordered_map<uint32_t, std::u16string> text_;

@@ -10,10 +10,12 @@ namespace impaginatore::host::pdf {
 namespace {
 constexpr double kPointsPerTwip = 1.0 / 20;
 // A glyph that lands within this distance (twips) of where the font's widths put it is left
-// there: 1/4000 of a point, so text extractors find every word where Qt's placement puts it.
-constexpr double kPlacementTolerance = 0.005;
-// Emboldening: the outline is also stroked with a line this fraction of the font size wide.
-constexpr double kBoldStroke = 1.0 / 36;
+// there. Text extractors read a word's edges from its first glyph's position and its last
+// glyph's position and width, so those glyphs are held within 1/2500 of a point (adjustments
+// are written to a tenth of a thousandth of the font size); the glyphs inside a word within
+// 1/100 of a point, a tenth of a pixel at 720 dpi, which keeps most adjustments out.
+constexpr double kEdgeTolerance = 0.008;
+constexpr double kInsideTolerance = 0.2;
 constexpr size_t kRecentFaces = 4;
 
 std::string FaceIdentity(const QRawFont& face) {
@@ -91,11 +93,8 @@ void PdfJob::SetColour(const QColor& colour) {
     AppendNumber(components, colour.greenF());
     components += ' ';
     AppendNumber(components, colour.blueF());
-    // Fill for glyphs and rectangles, stroke for emboldened glyphs.
     content_ += components;
-    content_ += " rg ";
-    content_ += components;
-    content_ += " RG\n";
+    content_ += " rg\n";
 }
 
 PdfFont& PdfJob::FontOf(const QRawFont& face) {
@@ -122,7 +121,7 @@ void PdfJob::AppendPoint(double x, double y) {
 
 void PdfJob::DrawGlyphs(PdfFont& font, const QRawFont& face, const quint32* glyphs,
                         const QPointF* positions, qsizetype count, QPointF origin,
-                        Synthesis synthesis) {
+                        Synthesis synthesis, bool exact) {
     if (count == 0)
         return;
     if (font.EmbeddedForm() == PdfFont::Form::kOutlines) {
@@ -142,35 +141,52 @@ void PdfJob::DrawGlyphs(PdfFont& font, const QRawFont& face, const quint32* glyp
         currentFont_ = &font;
         currentSize_ = size;
     }
+    AppendText(font, size, glyphs, positions, count, origin, synthesis.slant, exact);
     if (synthesis.bold) {
-        content_ += "2 Tr ";
-        AppendNumber(content_, size * kBoldStroke, 2);
-        content_ += " w\n";
+        // Emboldened as Qt does it: the glyphs again, a line's thickness to the left, marked
+        // as no text so that they copy once.
+        content_ += "/Span<</ActualText()>>BDC\n";
+        AppendText(font, size, glyphs, positions, count, origin - QPointF(face.lineThickness(), 0),
+                   synthesis.slant, exact);
+        content_ += "EMC\n";
     }
+    content_ += "ET\n";
+}
+
+void PdfJob::AppendText(PdfFont& font, double size, const quint32* glyphs, const QPointF* positions,
+                        qsizetype count, QPointF origin, bool slant, bool exact) {
     const double twipsPerUnit = size / 1000;  // a width of 1 in /W, in twips
     qsizetype i = 0;
     while (i < count) {
         // One segment: glyphs on one baseline, from one text position.
         const double y = origin.y() + positions[i].y();
         const double startX = origin.x() + positions[i].x();
-        // An italic drawn from an upright face leans a fifth of its height.
-        content_ += synthesis.slant ? "1 0 0.2 1 " : "1 0 0 1 ";
+        // An italic drawn from an upright face leans as Qt leans it.
+        content_ += slant ? "1 0 0.3 1 " : "1 0 0 1 ";
         AppendNumber(content_, startX, 4);
         content_ += ' ';
         AppendNumber(content_, -y, 4);  // PDF's y grows upwards
         content_ += " Tm[<";
         double pen = startX;  // where the viewer's pen stands, from the widths written
         bool first = true;
+        const uint32_t space = font.SpaceGlyph();
         for (; i < count && origin.y() + positions[i].y() == y; ++i) {
             const double wanted = origin.x() + positions[i].x();
             const double gap = wanted - pen;
-            if (!first && std::abs(gap) > kPlacementTolerance) {
+            const auto edge = [&] {
+                return i + 1 == count || glyphs[i] == space || glyphs[i - 1] == space ||
+                       glyphs[i + 1] == space;
+            };
+            if (!first && std::abs(gap) > kEdgeTolerance &&
+                (exact || std::abs(gap) > kInsideTolerance || edge())) {
                 // The adjustment is in thousandths of the font size and moves the pen back.
-                const double units = std::round(-gap / twipsPerUnit * 100) / 100;
-                content_ += '>';
-                AppendNumber(content_, units, 2);
-                content_ += '<';
-                pen -= units * twipsPerUnit;
+                const double units = std::round(-gap / twipsPerUnit * 10) / 10;
+                if (units != 0) {
+                    content_ += '>';
+                    AppendNumber(content_, units, 1);
+                    content_ += '<';
+                    pen -= units * twipsPerUnit;
+                }
             }
             first = false;
             font.Use(glyphs[i]);
@@ -179,9 +195,6 @@ void PdfJob::DrawGlyphs(PdfFont& font, const QRawFont& face, const quint32* glyp
         }
         content_ += ">]TJ\n";
     }
-    if (synthesis.bold)
-        content_ += "0 Tr\n";
-    content_ += "ET\n";
 }
 
 void PdfJob::DrawOutlines(const QRawFont& face, const quint32* glyphs, const QPointF* positions,

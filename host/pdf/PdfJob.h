@@ -19,7 +19,8 @@
 
 namespace impaginatore::host::pdf {
 
-// What a request for bold or italic that the face does not meet adds to its glyphs.
+// What a request for bold or italic that the face does not meet adds to its glyphs: drawn
+// twice, the second time a line's thickness to the left, and slanted.
 struct Synthesis {
     bool bold = false;
     bool slant = false;
@@ -57,10 +58,12 @@ class PdfJob {
 
     // Draws `count` glyphs of `face` (whose pixel size is the font size in twips) with their
     // origins at `origin` + positions[i]. Adjacent glyphs on one baseline become one text
-    // object whose glyph spacing is adjusted wherever it differs from the font's widths.
+    // object whose glyph spacing is adjusted wherever it differs from the font's widths: at
+    // every glyph when `exact`, else at the edges of words (between spaces) and wherever the
+    // difference grows visible (see kInsideTolerance).
     void DrawGlyphs(PdfFont& font, const QRawFont& face, const quint32* glyphs,
                     const QPointF* positions, qsizetype count, QPointF origin,
-                    Synthesis synthesis = {});
+                    Synthesis synthesis = {}, bool exact = false);
     void FillRect(const QRectF& rect);
     // Draws the picture scaled into `rect`. Pictures are told apart by their pixels' object:
     // one drawn again refers to the object written the first time.
@@ -71,6 +74,8 @@ class PdfJob {
     void Finish(const QString& title, const QDateTime& created);
 
   private:
+    void AppendText(PdfFont& font, double size, const quint32* glyphs, const QPointF* positions,
+                    qsizetype count, QPointF origin, bool slant, bool exact);
     void DrawOutlines(const QRawFont& face, const quint32* glyphs, const QPointF* positions,
                       qsizetype count, QPointF origin);
     void AppendPoint(double x, double y);

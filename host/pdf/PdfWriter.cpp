@@ -21,28 +21,37 @@ void AppendInt(std::string& out, int64_t value) {
 }
 
 void AppendNumber(std::string& out, double value, int decimals) {
-    if (!std::isfinite(value))
+    // Fixed point in integers: a page holds tens of thousands of numbers, and this is the
+    // writer's hottest path.
+    static constexpr int64_t kScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    decimals = std::clamp(decimals, 0, 6);
+    const int64_t scale = kScales[decimals];
+    if (!std::isfinite(value) || std::abs(value) > 1e12)
         value = 0;
-    const double scale = std::pow(10.0, decimals);
-    const double rounded = std::round(value * scale);
-    if (rounded == 0) {
+    int64_t scaled = std::llround(value * static_cast<double>(scale));
+    if (scaled == 0) {
         out += '0';
         return;
     }
-    // Whole numbers are most of what a page holds: no fraction to format.
-    if (std::fmod(rounded, scale) == 0) {
-        AppendInt(out, static_cast<int64_t>(rounded / scale));
-        return;
+    if (scaled < 0) {
+        out += '-';
+        scaled = -scaled;
     }
-    char digits[40];
-    const auto result = std::to_chars(digits, digits + sizeof digits, rounded / scale,
-                                      std::chars_format::fixed, decimals);
-    char* end = result.ptr;
-    while (end[-1] == '0')
-        --end;
-    if (end[-1] == '.')
-        --end;
-    out.append(digits, static_cast<size_t>(end - digits));
+    AppendInt(out, scaled / scale);
+    int64_t fraction = scaled % scale;
+    if (fraction == 0)
+        return;
+    // The fraction's digits, trailing zeros dropped.
+    char digits[8];
+    int length = decimals;
+    for (int i = decimals - 1; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+    }
+    while (length > 0 && digits[length - 1] == '0')
+        --length;
+    out += '.';
+    out.append(digits, static_cast<size_t>(length));
 }
 
 void AppendHex16(std::string& out, uint32_t value) {

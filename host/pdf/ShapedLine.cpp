@@ -2,6 +2,8 @@
 
 #include <QTextBoundaryFinder>
 #include <QTextLine>
+#include <iterator>
+#include <vector>
 
 namespace impaginatore::host::pdf {
 
@@ -68,29 +70,46 @@ void ShapedLine::DropInvisibleGlyphs() {
 }
 
 namespace {
-// A cluster drawn with fewer or more glyphs than it has units (a letter and its accent drawn as
-// one accented letter, say): each glyph that is the face's own glyph for a character of the
-// cluster, composed or not, copies as that character; when none is, the first glyph copies as
-// the whole cluster.
-void VisitComposed(
-    const QList<QGlyphRun>& runs, std::u16string_view cluster,
-    const std::function<void(const QRawFont&, quint32, std::u16string_view)>& visit) {
+using ClusterVisit = std::function<void(const QRawFont&, quint32, QPointF, std::u16string_view)>;
+
+// The glyphs of one cluster with the text each copies as: one glyph per UTF-16 unit when the
+// counts match; else (a letter and its accent drawn as one accented letter, say) each glyph that
+// is the face's own glyph for a character of the cluster, composed or not, copies as that
+// character, and when none is, the first glyph copies as the whole cluster.
+void VisitCluster(const QList<QGlyphRun>& runs, std::u16string_view cluster,
+                  const ClusterVisit& visit) {
+    qsizetype count = 0;
+    for (const QGlyphRun& run : runs)
+        count += run.glyphIndexes().size();
+    if (count == static_cast<qsizetype>(cluster.size())) {
+        size_t at = 0;
+        for (const QGlyphRun& run : runs) {
+            const QRawFont face = run.rawFont();
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype g = 0; g < glyphs.size(); ++g)
+                visit(face, glyphs[g], positions[g], cluster.substr(at++, 1));
+        }
+        return;
+    }
     const QString original = QString::fromUtf16(cluster.data(), qsizetype(cluster.size()));
     const QString composed = original.normalized(QString::NormalizationForm_C);
     bool matched = false;
     for (const QGlyphRun& run : runs) {
         const QRawFont face = run.rawFont();
-        for (quint32 glyph : run.glyphIndexes()) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype g = 0; g < glyphs.size(); ++g) {
             for (const QString& form : {composed, original}) {
                 const QList<uint> codes = form.toUcs4();
                 const QList<quint32> own = face.glyphIndexesForString(form);
                 qsizetype found = -1;
                 for (qsizetype i = 0; i < own.size() && i < codes.size() && found < 0; ++i)
-                    found = own[i] == glyph ? i : -1;
+                    found = own[i] == glyphs[g] ? i : -1;
                 if (found >= 0) {
                     const QString character =
                         QString::fromUcs4(reinterpret_cast<const char32_t*>(&codes[found]), 1);
-                    visit(face, glyph,
+                    visit(face, glyphs[g], positions[g],
                           std::u16string_view(reinterpret_cast<const char16_t*>(character.utf16()),
                                               size_t(character.size())));
                     matched = true;
@@ -102,13 +121,24 @@ void VisitComposed(
     if (!matched && !runs.isEmpty() && !runs.front().glyphIndexes().isEmpty()) {
         const std::u16string_view whole(reinterpret_cast<const char16_t*>(composed.utf16()),
                                         size_t(composed.size()));
-        visit(runs.front().rawFont(), runs.front().glyphIndexes().front(), whole);
+        visit(runs.front().rawFont(), runs.front().glyphIndexes().front(),
+              runs.front().positions().front(), whole);
     }
 }
 }  // namespace
 
 void ShapedLine::ForEachGlyphText(
     const std::function<void(const QRawFont&, quint32, std::u16string_view)>& visit) {
+    // A glyph that several clusters share (a ligature) is found again, at the same place, in
+    // the next cluster's glyphs: its text grows by that cluster instead.
+    struct Pending {
+        QRawFont face;
+        quint32 glyph;
+        QPointF position;
+        std::u16string text;
+    };
+    std::vector<Pending> previous;
+    std::vector<Pending> done;
     QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text_);
     qsizetype start = 0;
     while (start < text_.size()) {
@@ -119,21 +149,34 @@ void ShapedLine::ForEachGlyphText(
                                           static_cast<size_t>(end - start));
         const QList<QGlyphRun> runs =
             layout_.glyphRuns(static_cast<int>(start), static_cast<int>(end - start));
-        qsizetype glyphs = 0;
-        for (const QGlyphRun& run : runs)
-            glyphs += run.glyphIndexes().size();
-        if (glyphs == static_cast<qsizetype>(cluster.size())) {
-            size_t at = 0;
-            for (const QGlyphRun& run : runs) {
-                const QRawFont face = run.rawFont();
-                for (quint32 glyph : run.glyphIndexes())
-                    visit(face, glyph, cluster.substr(at++, 1));
+        std::vector<Pending> current;
+        bool shared = false;
+        for (const QGlyphRun& run : runs) {
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype g = 0; g < glyphs.size(); ++g) {
+                for (Pending& before : previous) {
+                    if (before.glyph == glyphs[g] && before.position == positions[g]) {
+                        before.text += cluster;
+                        shared = true;
+                    }
+                }
             }
-        } else {
-            VisitComposed(runs, cluster, visit);
+        }
+        if (!shared) {
+            std::move(previous.begin(), previous.end(), std::back_inserter(done));
+            previous.clear();
+            VisitCluster(
+                runs, cluster,
+                [&](const QRawFont& face, quint32 glyph, QPointF at, std::u16string_view text) {
+                    previous.push_back({face, glyph, at, std::u16string(text)});
+                });
         }
         start = end;
     }
+    std::move(previous.begin(), previous.end(), std::back_inserter(done));
+    for (const Pending& glyph : done)
+        visit(glyph.face, glyph.glyph, glyph.text);
 }
 
 }  // namespace impaginatore::host::pdf

@@ -23,8 +23,9 @@ class ShapedLine {
     qreal Width() const { return width_; }
 
     // Calls `visit(face, glyph, text)` for the glyphs of each character cluster with the text
-    // they draw: one glyph per UTF-16 unit when the counts match, else the whole cluster on its
-    // first glyph. For the copied text of the PDF, so only asked for when a glyph lacks one.
+    // they draw: one glyph per UTF-16 unit when the counts match, a glyph shared by clusters (a
+    // ligature) with all of them, and composed glyphs as their composed character. For the
+    // copied text of the PDF, so only asked for when a glyph lacks one.
     void ForEachGlyphText(
         const std::function<void(const QRawFont&, quint32, std::u16string_view)>& visit);
 

@@ -124,6 +124,8 @@ std::string SubsetTrueType(const QRawFont& font, std::vector<bool> used) {
             newGlyf += '\0';
     }
     PutU32(newLoca, static_cast<uint32_t>(newGlyf.size()));
+    if (newGlyf.empty())
+        newGlyf.assign(4, '\0');  // only blank glyphs used: the table must still be there
 
     std::string newHead(head.constData(), static_cast<size_t>(head.size()));
     SetU32(newHead, 8, 0);  // checkSumAdjustment, set once the file is whole
@@ -146,7 +148,7 @@ std::string SubsetTrueType(const QRawFont& font, std::vector<bool> used) {
         {{'l', 'o', 'c', 'a'}, std::move(newLoca)}, {{'m', 'a', 'x', 'p'}, copy("maxp")},
         {{'p', 'r', 'e', 'p'}, copy("prep")},
     };
-    std::erase_if(tables, [](const Table& t) { return t.data.empty(); });
+    std::erase_if(tables, [](const Table& t) { return t.data.empty(); });  // no hinting tables
 
     const auto count = static_cast<uint16_t>(tables.size());
     uint16_t power = 1;
