@@ -61,7 +61,9 @@ std::string PostScriptName(const QRawFont& face) {
 }  // namespace
 
 PdfFont::PdfFont(const QRawFont& face, int number, int objectId)
-    : face_(face), resourceName_("F" + std::to_string(number)), objectId_(objectId) {
+    : face_(face), objectId_(objectId) {
+    resourceName_ = 'F';
+    AppendInt(resourceName_, number);
     const QByteArray head = face.fontTable("head");
     const QByteArray hhea = face.fontTable("hhea");
     const QByteArray maxp = face.fontTable("maxp");
@@ -160,7 +162,9 @@ int PdfFont::WriteDescriptor(PdfWriter& writer, const std::string& name, int pro
     // OS/2 holds the capital height from its second version on; else the ascent stands in.
     const int16_t capHeight =
         ReadU16(os2, 0) >= 2 ? Signed(ReadU16(os2, 88)) : Signed(ReadU16(hhea, 4));
-    std::string body = "<</Type/FontDescriptor/FontName/" + name + "/Flags ";
+    std::string body = "<</Type/FontDescriptor/FontName/";
+    body += name;
+    body += "/Flags ";
     AppendInt(body, flags);
     body += "/FontBBox[";
     for (int i = 0; i < 4; ++i) {
@@ -261,7 +265,7 @@ void PdfFont::Write(PdfWriter& writer) const {
     int program = 0;
     if (form_ == Form::kTrueType) {
         const std::string subset = SubsetTrueType(face_, used_);
-        name = SubsetTag() + "+" + name;
+        name.insert(0, SubsetTag() + '+');
         std::string dictionary = "/Length1 ";
         AppendInt(dictionary, static_cast<int64_t>(subset.size()));
         program = writer.WriteStream(dictionary, subset);
@@ -284,8 +288,9 @@ void PdfFont::Write(PdfWriter& writer) const {
     cid += ">>";
     const int descendant = writer.WriteObject(cid);
     const int toUnicode = WriteToUnicode(writer);
-    std::string type0 =
-        "<</Type/Font/Subtype/Type0/BaseFont/" + name + "/Encoding/Identity-H/DescendantFonts[";
+    std::string type0 = "<</Type/Font/Subtype/Type0/BaseFont/";
+    type0 += name;
+    type0 += "/Encoding/Identity-H/DescendantFonts[";
     AppendInt(type0, descendant);
     type0 += " 0 R]/ToUnicode ";
     AppendInt(type0, toUnicode);

@@ -82,25 +82,34 @@ void AppendTextString(std::string& out, const QString& text) {
     out += '>';
 }
 
-std::string Deflate(std::string_view data, int level) {
+struct Deflater::State {
     z_stream stream{};
-    if (deflateInit(&stream, level) != Z_OK)
+};
+
+Deflater::Deflater(int level) : state_(std::make_unique<State>()) {
+    if (deflateInit(&state_->stream, level) != Z_OK)
         throw std::bad_alloc();
-    std::string out(deflateBound(&stream, static_cast<uLong>(data.size())), '\0');
+}
+
+Deflater::~Deflater() {
+    deflateEnd(&state_->stream);
+}
+
+std::string_view Deflater::Compress(std::string_view data) {
+    z_stream& stream = state_->stream;
+    deflateReset(&stream);
+    out_.resize(deflateBound(&stream, static_cast<uLong>(data.size())));
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
     stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    const int result = deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    if (result != Z_STREAM_END)
+    stream.next_out = reinterpret_cast<Bytef*>(out_.data());
+    stream.avail_out = static_cast<uInt>(out_.size());
+    if (deflate(&stream, Z_FINISH) != Z_STREAM_END)
         throw std::bad_alloc();  // the bound was too small: cannot happen
-    return out;
+    return std::string_view(out_.data(), stream.total_out);
 }
 
 PdfWriter::PdfWriter(QIODevice& device, int compression)
-    : device_(device), compression_(compression) {
+    : device_(device), compression_(compression), deflater_(compression) {
     buffer_.reserve(kBufferSize);
     // The binary comment tells transports that the file is not text.
     Append("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
@@ -161,8 +170,7 @@ int PdfWriter::WriteStream(std::string_view dictionary, std::string_view data, b
     if (id == 0)
         id = Reserve();
     compress = compress && compression_ > 0;
-    const std::string packed = compress ? Deflate(data, compression_) : std::string();
-    const std::string_view bytes = compress ? std::string_view(packed) : data;
+    const std::string_view bytes = compress ? deflater_.Compress(data) : data;
     BeginObject(id);
     std::string head = "<<";
     head += dictionary;

@@ -3,6 +3,7 @@
 #include <QIODevice>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,8 +22,22 @@ void AppendInt(std::string& out, int64_t value);
 void AppendTextString(std::string& out, const QString& text);
 void AppendHex16(std::string& out, uint32_t value);  // four hex digits
 
-// zlib's deflate of `data` at `level` (0 stores only).
-std::string Deflate(std::string_view data, int level);
+// zlib's deflate at one level, its state kept from stream to stream: making it anew for each
+// page costs more than compressing a small page.
+class Deflater {
+  public:
+    explicit Deflater(int level);
+    ~Deflater();
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+    // The compressed form of `data`, valid until the next call.
+    std::string_view Compress(std::string_view data);
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+    std::string out_;
+};
 
 // The file structure of a PDF: numbered objects written one after another as they are made, the
 // cross-reference table of their offsets and the trailer at the end. Only the offsets stay in
@@ -59,6 +74,7 @@ class PdfWriter {
 
     QIODevice& device_;
     int compression_;
+    Deflater deflater_;
     std::string buffer_;
     int64_t written_ = 0;           // bytes handed to the device so far
     std::vector<int64_t> offsets_;  // offsets_[id - 1]; -1 while only reserved
