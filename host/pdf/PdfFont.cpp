@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <cmath>
 
+#include "host/pdf/OutlineFont.h"
 #include "host/pdf/TrueTypeSubset.h"
 
 namespace impaginatore::host::pdf {
@@ -76,13 +77,25 @@ PdfFont::PdfFont(const QRawFont& face, int number, int objectId)
         form_ = Form::kTrueType;
     else if (!face.fontTable("CFF ").isEmpty())
         form_ = Form::kCff;
-    if (glyphCount_ == 0 || horizontalMetrics_ == 0)
-        form_ = Form::kOutlines;  // no widths to place the glyphs with
+    else if (head.isEmpty() && face.isValid())
+        form_ = Form::kConverted;  // a Type 1 face, say: Qt gives no tables for it
     const QByteArray os2 = face.fontTable("OS/2");
+    if (form_ != Form::kConverted && (glyphCount_ == 0 || horizontalMetrics_ == 0))
+        form_ = Form::kOutlines;  // no widths to place the glyphs with
+    // A licence that forbids embedding (fsType: restricted, or bitmaps only): paths only.
+    const uint16_t embedding = ReadU16(os2, 8);
+    if ((embedding & 0x000F) == 0x0002 || (embedding & 0x0200) != 0)
+        form_ = Form::kOutlines;
     const uint16_t macStyle = ReadU16(head, 44);
     faceBold_ = ReadU16(os2, 4) >= 600 || (macStyle & 1);
     faceItalic_ = (ReadU16(os2, 62) & 0x201) != 0 || (macStyle & 2) ||
                   ReadU32(face.fontTable("post"), 4) != 0;
+    if (form_ == Form::kConverted) {
+        // No tables to read: the widths come from the outlines' advances as glyphs appear.
+        unitsPerEm_ = kOutlineUnitsPerEm;
+        faceBold_ = face.weight() >= QFont::DemiBold;
+        faceItalic_ = face.style() != QFont::StyleNormal;
+    }
     const QList<quint32> space = face.glyphIndexesForString(QStringLiteral(" "));
     spaceGlyph_ = space.isEmpty() ? 0 : space.front();
     used_.assign(glyphCount_, false);
@@ -95,6 +108,17 @@ PdfFont::PdfFont(const QRawFont& face, int number, int objectId)
         widths_[g] = static_cast<int>(
             std::lround(ReadU16(hmtx_, 4 * qsizetype(entry)) * 1000.0 / unitsPerEm_));
     }
+}
+
+void PdfFont::Grow(uint32_t glyph) {
+    if (form_ != Form::kConverted || glyph >= kMaxConvertedGlyphs)
+        return;
+    const auto first = static_cast<uint32_t>(widths_.size());
+    const uint32_t count = glyph + 1 - first;
+    for (int advance : OutlineAdvances(face_, first, count))
+        widths_.push_back(static_cast<int>(std::lround(advance * 1000.0 / unitsPerEm_)));
+    used_.resize(glyph + 1, false);
+    mapped_.resize(glyph + 1, false);
 }
 
 void PdfFont::SetText(uint32_t glyph, std::u16string_view text) {
@@ -148,11 +172,10 @@ std::string PdfFont::Widths() const {
     return out;
 }
 
-int PdfFont::WriteDescriptor(PdfWriter& writer, const std::string& name, int program) const {
-    const QByteArray head = face_.fontTable("head");
-    const QByteArray hhea = face_.fontTable("hhea");
+int PdfFont::WriteDescriptor(PdfWriter& writer, const std::string& name, int program,
+                             const QByteArray& head, const QByteArray& hhea,
+                             const QByteArray& post) const {
     const QByteArray os2 = face_.fontTable("OS/2");
-    const QByteArray post = face_.fontTable("post");
     const auto scaled = [&](int16_t units) { return units * 1000.0 / unitsPerEm_; };
     int flags = kSymbolic;
     if (ReadU32(post, 12) != 0)
@@ -181,7 +204,7 @@ int PdfFont::WriteDescriptor(PdfWriter& writer, const std::string& name, int pro
     body += "/CapHeight ";
     AppendNumber(body, scaled(capHeight));
     body += faceBold_ ? "/StemV 140" : "/StemV 80";
-    body += form_ == Form::kTrueType ? "/FontFile2 " : "/FontFile3 ";
+    body += form_ == Form::kCff ? "/FontFile3 " : "/FontFile2 ";
     AppendInt(body, program);
     body += " 0 R>>";
     return writer.WriteObject(body);
@@ -263,7 +286,19 @@ int PdfFont::WriteToUnicode(PdfWriter& writer) const {
 void PdfFont::Write(PdfWriter& writer) const {
     std::string name = NameSafe(PostScriptName(face_));
     int program = 0;
-    if (form_ == Form::kTrueType) {
+    QByteArray head = face_.fontTable("head");
+    QByteArray hhea = face_.fontTable("hhea");
+    QByteArray post = face_.fontTable("post");
+    if (form_ == Form::kConverted) {
+        OutlineFont converted = TrueTypeFromOutlines(face_, used_);
+        head = converted.head;
+        hhea = converted.hhea;
+        post = converted.post;
+        name.insert(0, SubsetTag() + '+');
+        std::string dictionary = "/Length1 ";
+        AppendInt(dictionary, static_cast<int64_t>(converted.program.size()));
+        program = writer.WriteStream(dictionary, converted.program);
+    } else if (form_ == Form::kTrueType) {
         const std::string subset = SubsetTrueType(face_, used_);
         name.insert(0, SubsetTag() + '+');
         std::string dictionary = "/Length1 ";
@@ -275,15 +310,16 @@ void PdfFont::Write(PdfWriter& writer) const {
         program = writer.WriteStream("/Subtype/CIDFontType0C",
                                      std::string_view(cff.constData(), size_t(cff.size())));
     }
-    const int descriptor = WriteDescriptor(writer, name, program);
-    std::string cid = form_ == Form::kTrueType ? "<</Type/Font/Subtype/CIDFontType2/BaseFont/"
-                                               : "<</Type/Font/Subtype/CIDFontType0/BaseFont/";
+    const int descriptor = WriteDescriptor(writer, name, program, head, hhea, post);
+    const bool trueType = form_ != Form::kCff;
+    std::string cid = trueType ? "<</Type/Font/Subtype/CIDFontType2/BaseFont/"
+                               : "<</Type/Font/Subtype/CIDFontType0/BaseFont/";
     cid += name;
     cid += "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>/FontDescriptor ";
     AppendInt(cid, descriptor);
     cid += " 0 R/W";
     cid += Widths();
-    if (form_ == Form::kTrueType)
+    if (trueType)
         cid += "/CIDToGIDMap/Identity";
     cid += ">>";
     const int descendant = writer.WriteObject(cid);

@@ -24,9 +24,10 @@ class PdfFont {
   public:
     // How the face is embedded, by what it holds.
     enum class Form {
-        kTrueType,  // glyf outlines: a subset TrueType program (FontFile2)
-        kCff,       // CFF outlines: the face's 'CFF ' table (FontFile3, CIDFontType0C)
-        kOutlines,  // neither: the glyphs are drawn as filled paths, not as text
+        kTrueType,   // glyf outlines: a subset TrueType program (FontFile2)
+        kCff,        // CFF outlines: the face's 'CFF ' table (FontFile3, CIDFontType0C)
+        kConverted,  // no font tables (a Type 1 face): a TrueType program made from its outlines
+        kOutlines,   // a licence that forbids embedding: the glyphs are drawn as filled paths
     };
 
     // `number` names the font in the pages' resources (/F<number>); `objectId` is reserved.
@@ -48,6 +49,8 @@ class PdfFont {
 
     // Marks a glyph as drawn. The first text given for a glyph is the one copied for it.
     void Use(uint32_t glyph) {
+        if (glyph >= used_.size())
+            Grow(glyph);
         if (glyph < used_.size())
             used_[glyph] = true;
     }
@@ -58,9 +61,13 @@ class PdfFont {
     void Write(PdfWriter& writer) const;
 
   private:
-    std::string FontProgramName() const;
+    // Glyph ids a converted face may use: its metrics grow as glyphs appear.
+    static constexpr uint32_t kMaxConvertedGlyphs = 0x10000;
+    void Grow(uint32_t glyph);
     std::string SubsetTag() const;
-    int WriteDescriptor(PdfWriter& writer, const std::string& name, int program) const;
+    int WriteDescriptor(PdfWriter& writer, const std::string& name, int program,
+                        const QByteArray& head, const QByteArray& hhea,
+                        const QByteArray& post) const;
     std::vector<std::pair<uint32_t, std::u16string>> CopiedText() const;
     int WriteToUnicode(PdfWriter& writer) const;
     std::string Widths() const;

@@ -1,8 +1,10 @@
 #include "host/pdf/PdfJob.h"
 
 #include <QPainterPath>
+#include <QTransform>
 #include <cmath>
 
+#include "host/pdf/OutlineFont.h"
 #include "host/pdf/PdfImage.h"
 
 namespace impaginatore::host::pdf {
@@ -199,9 +201,15 @@ void PdfJob::AppendText(PdfFont& font, double size, const quint32* glyphs, const
 
 void PdfJob::DrawOutlines(const QRawFont& face, const quint32* glyphs, const QPointF* positions,
                           qsizetype count, QPointF origin) {
-    // A face that cannot be embedded still draws: each glyph as its outline, filled.
+    // A face that cannot be embedded still draws: each glyph as its outline, filled. The
+    // outlines are taken at the size of the font's units and scaled, as the embedded forms
+    // are: at small pixel sizes the face's outlines may come fitted to pixels.
+    QRawFont units = face;
+    units.setPixelSize(kOutlineUnitsPerEm);
+    QTransform scale;
+    scale.scale(face.pixelSize() / kOutlineUnitsPerEm, face.pixelSize() / kOutlineUnitsPerEm);
     for (qsizetype i = 0; i < count; ++i) {
-        const QPainterPath path = face.pathForGlyph(glyphs[i]);
+        const QPainterPath path = scale.map(units.pathForGlyph(glyphs[i]));
         const QPointF at = origin + positions[i];
         for (int e = 0; e < path.elementCount(); ++e) {
             const QPainterPath::Element element = path.elementAt(e);

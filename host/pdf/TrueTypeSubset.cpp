@@ -13,6 +13,8 @@ constexpr uint16_t kMoreComponents = 0x0020;
 constexpr uint16_t kHaveXYScale = 0x0040;
 constexpr uint16_t kHaveTwoByTwo = 0x0080;
 
+}  // namespace
+
 void PutU16(std::string& out, uint32_t value) {
     out += static_cast<char>((value >> 8) & 0xFF);
     out += static_cast<char>(value & 0xFF);
@@ -21,6 +23,8 @@ void PutU32(std::string& out, uint32_t value) {
     PutU16(out, value >> 16);
     PutU16(out, value & 0xFFFF);
 }
+
+namespace {
 void SetU32(std::string& out, size_t at, uint32_t value) {
     for (int i = 0; i < 4; ++i)
         out[at + static_cast<size_t>(i)] = static_cast<char>((value >> (24 - 8 * i)) & 0xFF);
@@ -58,6 +62,43 @@ uint16_t ReadU16(const QByteArray& table, qsizetype at) {
 
 uint32_t ReadU32(const QByteArray& table, qsizetype at) {
     return static_cast<uint32_t>(ReadU16(table, at)) << 16 | ReadU16(table, at + 2);
+}
+
+std::string AssembleTrueType(std::vector<FontTable> tables) {
+    // The table directory must be in the order of the tags.
+    std::sort(tables.begin(), tables.end(),
+              [](const FontTable& a, const FontTable& b) { return a.tag < b.tag; });
+    const auto count = static_cast<uint16_t>(tables.size());
+    uint16_t power = 1;
+    uint16_t log2 = 0;
+    while (power * 2 <= count) {
+        power *= 2;
+        ++log2;
+    }
+    std::string out;
+    PutU32(out, 0x00010000);
+    PutU16(out, count);
+    PutU16(out, power * 16u);
+    PutU16(out, log2);
+    PutU16(out, count * 16u - power * 16u);
+    size_t offset = 12 + 16 * tables.size();
+    size_t headOffset = 0;
+    for (const FontTable& table : tables) {
+        out.append(table.tag.data(), 4);
+        PutU32(out, Checksum(table.data, 0, table.data.size()));
+        PutU32(out, static_cast<uint32_t>(offset));
+        PutU32(out, static_cast<uint32_t>(table.data.size()));
+        if (std::string_view(table.tag.data(), 4) == "head")
+            headOffset = offset;
+        offset += (table.data.size() + 3) / 4 * 4;
+    }
+    for (const FontTable& table : tables) {
+        out += table.data;
+        while (out.size() % 4 != 0)
+            out += '\0';
+    }
+    SetU32(out, headOffset + 8, 0xB1B0AFBAu - Checksum(out, 0, out.size()));
+    return out;
 }
 
 std::string SubsetTrueType(const QRawFont& font, std::vector<bool> used) {
@@ -132,55 +173,21 @@ std::string SubsetTrueType(const QRawFont& font, std::vector<bool> used) {
     newHead[50] = 0;        // indexToLocFormat: long offsets
     newHead[51] = 1;
 
-    struct Table {
-        std::array<char, 4> tag;
-        std::string data;
-    };
     const auto copy = [&](const char* tag) {
         const QByteArray table = font.fontTable(tag);
         return std::string(table.constData(), static_cast<size_t>(table.size()));
     };
     // In the order of their tags, as the table directory must be.
-    std::vector<Table> tables = {
+    std::vector<FontTable> tables = {
         {{'c', 'v', 't', ' '}, copy("cvt ")},       {{'f', 'p', 'g', 'm'}, copy("fpgm")},
         {{'g', 'l', 'y', 'f'}, std::move(newGlyf)}, {{'h', 'e', 'a', 'd'}, std::move(newHead)},
         {{'h', 'h', 'e', 'a'}, copy("hhea")},       {{'h', 'm', 't', 'x'}, copy("hmtx")},
         {{'l', 'o', 'c', 'a'}, std::move(newLoca)}, {{'m', 'a', 'x', 'p'}, copy("maxp")},
         {{'p', 'r', 'e', 'p'}, copy("prep")},
     };
-    std::erase_if(tables, [](const Table& t) { return t.data.empty(); });  // no hinting tables
+    std::erase_if(tables, [](const FontTable& t) { return t.data.empty(); });  // no hinting tables
 
-    const auto count = static_cast<uint16_t>(tables.size());
-    uint16_t power = 1;
-    uint16_t log2 = 0;
-    while (power * 2 <= count) {
-        power *= 2;
-        ++log2;
-    }
-    std::string out;
-    PutU32(out, 0x00010000);
-    PutU16(out, count);
-    PutU16(out, power * 16u);
-    PutU16(out, log2);
-    PutU16(out, count * 16u - power * 16u);
-    size_t offset = 12 + 16 * tables.size();
-    size_t headOffset = 0;
-    for (const Table& table : tables) {
-        out.append(table.tag.data(), 4);
-        PutU32(out, Checksum(table.data, 0, table.data.size()));
-        PutU32(out, static_cast<uint32_t>(offset));
-        PutU32(out, static_cast<uint32_t>(table.data.size()));
-        if (std::string_view(table.tag.data(), 4) == "head")
-            headOffset = offset;
-        offset += (table.data.size() + 3) / 4 * 4;
-    }
-    for (const Table& table : tables) {
-        out += table.data;
-        while (out.size() % 4 != 0)
-            out += '\0';
-    }
-    SetU32(out, headOffset + 8, 0xB1B0AFBAu - Checksum(out, 0, out.size()));
-    return out;
+    return AssembleTrueType(std::move(tables));
 }
 
 }  // namespace impaginatore::host::pdf

@@ -50,7 +50,7 @@ struct JobRow {
     // Whether poppler reads the characters in drawing order (right-to-left text comes back
     // in an order of poppler's own: only the characters are compared).
     bool ordered = true;
-    // Faces without outlines the PDF can embed are drawn as paths: no text to read back.
+    // Faces whose licence forbids embedding are drawn as paths: no text to read back.
     bool selectable = true;
     // Ink pixels one side may have that the other lacks: the edges of a glyph rasterised a
     // hair apart. An accent, bar or glyph missing or a pixel off is many more.
@@ -84,10 +84,8 @@ const JobRow kJobs[] = {
      0x2040C0, 1, false, U"underlined and struck out\nagain, with \u03b1\u03b2\u03b3"},
     {"CFF outlines, embedded as they are", "C059", 15, false, false, false, false, 0x008000, 1,
      false, U"Quick brown fox, caf\u00e9 na\u00efve"},
-    // Qt converts the outlines to TrueType and places them some 5 twips (a pixel here) off
-    // the glyph positions: only outlines missing or drawn wrong would differ more.
-    {"a Type 1 face, drawn as outlines", "Nimbus Sans", 12, false, false, false, false, 0, 1, false,
-     U"Type one outlines", U"", true, false, 400},
+    {"a Type 1 face (no font tables): embedded as TrueType made from its outlines", "Nimbus Sans",
+     12, false, false, false, false, 0, 1, false, U"Type one outlines"},
     {"bold and italic that the only face lacks: emboldened and slanted", "DejaVu Math TeX Gyre", 14,
      true, true, false, false, 0, 1, false, U"Synthetic bold italic"},
     {"a landscape page with a picture that has alpha", "Liberation Serif", 12, false, false, false,
