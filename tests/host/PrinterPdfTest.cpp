@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -19,6 +20,7 @@
 #include "host/PdfFilePrinter.h"
 #include "host/SurfacePainting.h"
 #include "host/TwipMetrics.h"
+#include "host/pdf/PdfJob.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/PdfDocument.h"
 #include "tests/host/TestPictures.h"
@@ -266,6 +268,63 @@ TEST(PrinterPdf, JobsLookAsQtDrawsThemAndReadBackAsText) {
         }
         EXPECT_TRUE(errors.Messages().empty()) << errors.Messages().front();
     }
+}
+
+// A face whose licence forbids embedding (OS/2 fsType 2, "restricted") is drawn as filled
+// outlines: the same picture as the embedded face gives, and no font in the file.
+TEST(PrinterPdf, AFaceThatMayNotBeEmbeddedIsDrawnAsOutlines) {
+    QFile file(QStringLiteral("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray free = file.readAll();
+    QByteArray restricted = free;
+    const auto u16 = [&](qsizetype at) { return (uint8_t(free[at]) << 8) | uint8_t(free[at + 1]); };
+    qsizetype os2 = -1;
+    for (int t = 0; t < u16(4); ++t) {
+        if (free.mid(12 + 16 * t, 4) == "OS/2")
+            os2 = (qsizetype(u16(12 + 16 * t + 8)) << 16) | u16(12 + 16 * t + 10);
+    }
+    ASSERT_GT(os2, 0);
+    restricted[os2 + 8] = 0;
+    restricted[os2 + 9] = 2;
+
+    ScopedPdfFolder folder;
+    std::vector<QImage> pages;
+    std::vector<size_t> fonts;
+    for (const QByteArray& data : {free, restricted}) {
+        const QRawFont face(data, 480);  // 24 points
+        ASSERT_TRUE(face.isValid());
+        const QList<quint32> glyphs = face.glyphIndexesForString(QStringLiteral("Licence, 42"));
+        const QList<QPointF> advances = face.advancesForGlyphIndexes(glyphs);
+        QList<QPointF> positions;
+        QPointF pen;
+        for (const QPointF& advance : advances) {
+            positions.push_back(pen);
+            pen += advance;
+        }
+        const QString path = QDir(folder.Path()).filePath(QStringLiteral("outlines.pdf"));
+        {
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            host::pdf::PdfJob job(out, 1);
+            job.BeginPage(
+                QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+            job.SetColour(QColor(0x20, 0x40, 0xC0));
+            job.DrawGlyphs(job.FontOf(face), face, glyphs.constData(), positions.constData(),
+                           glyphs.size(), QPointF(1440, 1440));
+            job.Finish(QStringLiteral("outlines"), QDateTime::currentDateTime());
+        }
+        const PdfDocument pdf(path);
+        pages.push_back(pdf.Render(0, kDpi));
+        fonts.push_back(pdf.Fonts().size());
+    }
+    EXPECT_EQ(1u, fonts[0]);
+    EXPECT_EQ(0u, fonts[1]) << "a restricted face must not be embedded";
+    int ink = 0;
+    EXPECT_LE(InkMissing(pages[0], pages[1], &ink), 6);
+    EXPECT_GT(ink, 500);
+    // Poppler fills paths a little more generously than it renders glyphs: a pixel's sliver
+    // along some edges, never a glyph out of place.
+    EXPECT_LE(InkMissing(pages[1], pages[0], &ink), ink / 100);
 }
 
 // TrueType faces are cut down to the glyphs a job draws: a subset's name carries a tag, and a
