@@ -1,8 +1,10 @@
 // The host's cost: TextWidth on the printer surface (cached advances, with and without the
-// measuring hint, against Qt's own measurement), and a whole job drawn into a PDF file.
+// measuring hint, against Qt's own measurement), a whole job drawn into a PDF file, and the PDF
+// writers alone (Qt's, and the printers' own at three levels of compression).
 
 #include <benchmark/benchmark.h>
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QGuiApplication>
@@ -16,6 +18,7 @@
 #include "host/DeviceText.h"
 #include "host/PdfFilePrinter.h"
 #include "host/QtHost.h"
+#include "host/pdf/PdfJob.h"
 
 namespace impaginatore::bench {
 namespace {
@@ -66,7 +69,7 @@ void BM_QtHorizontalAdvance(benchmark::State& state) {
     });
 }
 
-// The whole road to a PDF file: engine, measurement, drawing, Qt's PDF writer.
+// The whole road to a PDF file: engine, measurement, drawing, the printers' PDF writer.
 void BM_PrintToPdf(benchmark::State& state, int align) {
     QTemporaryDir folder;
     qputenv(host::PdfFilePrinter::kFolderVariable, QFile::encodeName(folder.path()));
@@ -138,6 +141,45 @@ void BM_PdfDrawGlyphRunsOnly(benchmark::State& state) {
     }
 }
 
+// The same glyph runs written by the printers' own PDF writer, at zlib level state.range(0)
+// (0: not compressed), into memory.
+void BM_PdfJobGlyphRunsOnly(benchmark::State& state) {
+    const std::u32string_view text = Prose();
+    QPdfWriter probe(QStringLiteral("/dev/null"));
+    probe.setResolution(1440);
+    const QFont font(QFont(QStringLiteral("Liberation Serif"), 11), &probe);
+    std::vector<QGlyphRun> runs;
+    for (std::size_t at = 0; at + 100 < text.size(); at += 100) {
+        QTextLayout layout(host::DeviceText(text.substr(at, 100)), font, &probe);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        runs.push_back(layout.glyphRuns().front());
+    }
+    const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        QBuffer file;
+        file.open(QIODevice::WriteOnly);
+        host::pdf::PdfJob job(file, static_cast<int>(state.range(0)));
+        job.BeginPage(a4);
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            if (i > 0 && i % 55 == 0) {
+                job.EndPage();
+                job.BeginPage(a4);
+            }
+            const QRawFont face = runs[i].rawFont();
+            const QList<quint32> glyphs = runs[i].glyphIndexes();
+            const QList<QPointF> positions = runs[i].positions();
+            job.DrawGlyphs(job.FontOf(face), face, glyphs.constData(), positions.constData(),
+                           glyphs.size(), QPointF(1134, 1134 + 253 * static_cast<double>(i % 55)));
+        }
+        job.Finish(QStringLiteral("bench"), QDateTime::currentDateTime());
+        bytes = file.size();
+    }
+    state.counters["file_bytes"] = static_cast<double>(bytes);
+}
+
 BENCHMARK(BM_PrinterTextWidth)->Arg(10)->Arg(100)->Arg(1000);
 BENCHMARK(BM_PrinterTextWidthHinted)->Arg(10)->Arg(100)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_QtHorizontalAdvance)->Arg(10)->Arg(100)->Arg(1000);
@@ -145,6 +187,7 @@ BENCHMARK_CAPTURE(BM_PrintToPdf, left, 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PrintToPdf, justified, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PdfDrawTextOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PdfDrawGlyphRunsOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfJobGlyphRunsOnly)->Arg(0)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace impaginatore::bench

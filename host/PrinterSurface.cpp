@@ -1,28 +1,34 @@
 #include "host/PrinterSurface.h"
 
-#include <QPainter>
-#include <QPdfWriter>
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "host/DeviceText.h"
 #include "host/FontConversion.h"
+#include "host/pdf/PdfJob.h"
+#include "host/pdf/ShapedLine.h"
 #include "surface/HostError.h"
 
 namespace impaginatore::host {
 
 namespace {
-void SetUpPdfDevice(QPdfWriter& device, const QPageLayout& layout) {
-    device.setResolution(PrinterSurface::kResolution);
-    device.setPageLayout(layout);
+// zlib's level for the job's pages, fonts and pictures: the fastest one, which makes files
+// little larger than the default level in a fraction of the time (figures in bench/README.md).
+constexpr int kCompression = 1;
+
+// What a request for bold or italic adds to a face that is not bold or italic itself, as Qt
+// emboldens and slants such faces on screen.
+pdf::Synthesis SynthesisFor(const QFont& font, const pdf::PdfFont& face) {
+    return {font.weight() >= QFont::DemiBold && !face.FaceIsBold(),
+            font.style() != QFont::StyleNormal && !face.FaceIsItalic()};
 }
 }  // namespace
 
-// Members in this order so that the painter ends before the writer goes, and the writer before
-// its file.
+// Members in this order so that the document goes before its file.
 struct PrinterSurface::Job {
     std::unique_ptr<QTemporaryFile> file;
-    std::unique_ptr<QPdfWriter> writer;
-    QPainter painter;
+    std::unique_ptr<pdf::PdfJob> pdf;
     JobTicket ticket;
 };
 
@@ -42,15 +48,18 @@ void PrinterSurface::Fail(const QString& what) const {
 
 QString PrinterSurface::WithFileError(const QString& what) const {
     // The PDF writer only says that it failed; the job file knows why (a full disk, say). Its
-    // buffered bytes are flushed again so that the error names the system's reason.
+    // buffered bytes are flushed again so that the error names the system's reason; when none
+    // are left, the reason of the write that failed stands.
     if (!job_ || !job_->file)
         return what;
     QTemporaryFile& file = *job_->file;
     if (file.error() == QFileDevice::NoError && file.flush())
         return what;
+    QString reason = file.errorString();
     file.unsetError();
-    file.flush();
-    return what + QStringLiteral(": ") + file.errorString();
+    if (!file.flush())
+        reason = file.errorString();
+    return what + QStringLiteral(": ") + reason;
 }
 
 QPageLayout PrinterSurface::OrientedLayout() const {
@@ -95,11 +104,7 @@ void PrinterSurface::SetOrientation(int16_t orientation) {
                         "orientation must be 1 (portrait) or 2 (landscape), not " +
                             std::to_string(orientation));
     }
-    orientation_ = orientation;
-    if (job_) {
-        // The PDF device takes a new layout from its next page on.
-        job_->writer->setPageLayout(OrientedLayout());
-    }
+    orientation_ = orientation;  // the job's next page takes it
 }
 
 void PrinterSurface::SetCopies(int16_t copies) {
@@ -116,13 +121,8 @@ void PrinterSurface::StartJobIfNeeded() {
     CheckReady();
     auto job = std::make_unique<Job>();
     job->file = CreateJobFile();
-    job->writer = std::make_unique<QPdfWriter>(job->file.get());
-    SetUpPdfDevice(*job->writer, OrientedLayout());
-    job->writer->setTitle(jobName_);
-    job->writer->setCreator(QStringLiteral("Impaginatore"));
-    if (!job->painter.begin(job->writer.get())) {
-        Fail(QStringLiteral("cannot start drawing the job"));
-    }
+    job->pdf = std::make_unique<pdf::PdfJob>(*job->file, kCompression);
+    job->pdf->BeginPage(OrientedLayout());
     job->ticket.title = jobName_;
     job->ticket.started = QDateTime::currentDateTime();
     job->ticket.pages = 1;
@@ -133,7 +133,11 @@ template <typename Draw>
 void PrinterSurface::Output(Draw&& draw) {
     try {
         StartJobIfNeeded();
-        draw();
+        try {
+            draw();
+        } catch (const pdf::PdfWriteError&) {
+            Fail(WithFileError(QStringLiteral("cannot write the job")));
+        }
     } catch (const HostError& error) {
         if (!failure_)
             failure_ = error.what();
@@ -143,24 +147,105 @@ void PrinterSurface::Output(Draw&& draw) {
 
 void PrinterSurface::Print(std::u32string_view text) {
     const QFontMetricsF& metrics = metrics_.Metrics(font_);
-    const QFont& font = metrics_.Font(font_);
-    // Glyphs placed by the cached advances when they measure this text, so the PDF writer does
-    // not shape the line again; else the text as the device measures it.
+    // Glyphs placed by the cached advances when they measure this text, so the line is not
+    // shaped again; else the text as the device shapes it.
     const std::optional<QGlyphRun> run = metrics_.GlyphRun(font_, text);
     Output([&] {
-        QPainter& painter = job_->painter;
-        painter.setPen(DecodeColour(foreColor_));
+        pdf::PdfJob& pdf = *job_->pdf;
+        pdf.SetColour(DecodeColour(foreColor_));
         // Both place the baseline: the text's top is one ascent above it.
         const QPointF baseline(currentX_, currentY_ + metrics.ascent());
-        if (run) {
-            painter.drawGlyphRun(baseline, *run);
-        } else {
-            painter.setFont(font);
-            painter.drawText(baseline, DeviceText(text));
+        if (!run) {
+            DrawShaped(text, baseline);
+            return;
         }
+        const QRawFont face = run->rawFont();
+        pdf::PdfFont& font = pdf.FontOf(face);
+        const QList<quint32> glyphs = run->glyphIndexes();
+        // One glyph per character: each glyph copies as the character it was drawn for.
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            if (!font.HasText(glyphs[i])) {
+                const char16_t unit = AdvanceTable::SimpleUnit(text[static_cast<size_t>(i)]);
+                font.SetText(glyphs[i], std::u16string_view(&unit, 1));
+            }
+        }
+        const QList<QPointF> positions = run->positions();
+        pdf.DrawGlyphs(font, face, glyphs.constData(), positions.constData(), glyphs.size(),
+                       baseline, SynthesisFor(metrics_.Font(font_), font));
     });
     currentY_ += static_cast<float>(metrics.lineSpacing());
     currentX_ = 0;
+}
+
+void PrinterSurface::DrawShaped(std::u32string_view text, QPointF baseline) {
+    pdf::PdfJob& pdf = *job_->pdf;
+    const QFont& qfont = metrics_.Font(font_);
+    pdf::ShapedLine line(DeviceText(text), qfont, metrics_.Device());
+    bool copiesWhole = true;
+    for (const QGlyphRun& run : line.Runs()) {
+        pdf::PdfFont& font = pdf.FontOf(run.rawFont());
+        for (quint32 glyph : run.glyphIndexes())
+            copiesWhole = copiesWhole && font.HasText(glyph);
+    }
+    if (!copiesWhole) {
+        line.ForEachGlyphText([&](const QRawFont& face, quint32 glyph, std::u16string_view chars) {
+            pdf.FontOf(face).SetText(glyph, chars);
+        });
+    }
+    // Every glyph where Qt places it: words here end at glyphs that copy as nothing or at
+    // changes of face as well as at spaces.
+    // Left to right, as drawText draws them: the layout gives the glyphs in the text's order
+    // (a word of another direction sits inside a run), and readers of the PDF take a glyph
+    // drawn back to the left for the start of a new word. Then each stretch in one face is
+    // drawn as one.
+    struct Placed {
+        pdf::PdfFont* font;
+        qsizetype run;
+        quint32 glyph;
+        QPointF position;
+    };
+    std::vector<Placed> placed;
+    const QList<QGlyphRun>& runs = line.Runs();
+    for (qsizetype r = 0; r < runs.size(); ++r) {
+        pdf::PdfFont& font = pdf.FontOf(runs[r].rawFont());
+        const QList<quint32> glyphs = runs[r].glyphIndexes();
+        const QList<QPointF> positions = runs[r].positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+            placed.push_back({&font, r, glyphs[i], positions[i]});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return a.position.x() < b.position.x();
+    });
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    for (size_t first = 0; first < placed.size();) {
+        const QRawFont face = runs[placed[first].run].rawFont();
+        size_t next = first;
+        glyphs.clear();
+        positions.clear();
+        for (; next < placed.size() && placed[next].font == placed[first].font &&
+               runs[placed[next].run].rawFont().pixelSize() == face.pixelSize();
+             ++next) {
+            glyphs.push_back(placed[next].glyph);
+            positions.push_back(placed[next].position);
+        }
+        pdf.DrawGlyphs(*placed[first].font, face, glyphs.constData(), positions.constData(),
+                       glyphs.size(), baseline, SynthesisFor(qfont, *placed[first].font),
+                       /*exact=*/true);
+        first = next;
+    }
+    // Underline and strike-out as Qt draws them: bars of the font's line width across the
+    // line's advance, below the baseline and a third of the ascent above it.
+    const QFontMetricsF& metrics = metrics_.Metrics(font_);
+    const qreal thickness = metrics.lineWidth();
+    const auto bar = [&](qreal centre) {
+        pdf.FillRect(
+            QRectF(baseline.x(), baseline.y() + centre - thickness / 2, line.Width(), thickness));
+    };
+    if (qfont.underline())
+        bar(metrics.underlinePos());
+    if (qfont.strikeOut())
+        bar(-metrics.strikeOutPos());
 }
 
 const QImage& PrinterSurface::ImageOf(const Picture& picture) {
@@ -177,12 +262,15 @@ void PrinterSurface::PaintPicture(const Picture& picture, float x, float y) {
     const double width = picture.Width() * kTwipsPerHimetric;
     const double height = picture.Height() * kTwipsPerHimetric;
     const QImage& image = ImageOf(picture);  // raises for pixels that do not match, before a job
-    Output([&] { job_->painter.drawImage(QRectF(x, y, width, height), image); });
+    Output([&] { job_->pdf->DrawImage(picture.Pixels(), image, QRectF(x, y, width, height)); });
 }
 
 void PrinterSurface::NewPage() {
     Output([&] {
-        if (!job_->writer->newPage()) {
+        try {
+            job_->pdf->EndPage();
+            job_->pdf->BeginPage(OrientedLayout());
+        } catch (const pdf::PdfWriteError&) {
             Fail(WithFileError(QStringLiteral("cannot start a new page")));
         }
         ++job_->ticket.pages;
@@ -203,10 +291,12 @@ void PrinterSurface::EndDoc() {
     }
     if (!job)
         return;  // nothing was output: there is no job to send
-    if (!job->painter.end()) {
+    try {
+        job->pdf->Finish(job->ticket.title, job->ticket.started);
+    } catch (const pdf::PdfWriteError&) {
         Fail(QStringLiteral("cannot finish drawing the job: %1").arg(job->file->errorString()));
     }
-    job->writer.reset();
+    job->pdf.reset();
     QTemporaryFile& file = *job->file;
     if (!file.flush() || file.error() != QFileDevice::NoError) {
         Fail(QStringLiteral("cannot write the job file %1: %2")

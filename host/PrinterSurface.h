@@ -13,8 +13,6 @@
 #include "host/TwipMetrics.h"
 #include "surface/Surface.h"
 
-class QPdfWriter;
-
 namespace impaginatore::host {
 
 // What a finished job carries to the device.
@@ -25,8 +23,9 @@ struct JobTicket {
     int pages = 0;
 };
 
-// A printer on Qt: each job is drawn into a PDF file at 1440 dpi, so one device pixel is one
-// twip, and handed to the device when it ends. The drawing area is the sheet's printable area;
+// A printer on Qt: each job is drawn into a PDF file (pdf::PdfJob) in twips, laid out on the
+// measuring device of 1440 dpi, where one device pixel is one twip, and handed to the device
+// when it ends. The drawing area is the sheet's printable area;
 // positions are in twips from its top-left corner (ScaleMode 1).
 //
 // The job starts at the first output (Print, PaintPicture or NewPage) and ends at EndDoc; a
@@ -118,6 +117,9 @@ class PrinterSurface : public Surface {
     template <typename Draw>
     void Output(Draw&& draw);
     const QImage& ImageOf(const Picture& picture);
+    // Text that the cached advances do not place, or underlined or struck out: shaped by Qt
+    // with its fallback faces, as QPainter::drawText would draw it.
+    void DrawShaped(std::u32string_view text, QPointF baseline);
 
     std::string deviceName_;
     QPageLayout portrait_;
@@ -133,8 +135,8 @@ class PrinterSurface : public Surface {
     // measures the same before the job starts as on its pages (and as on a preview).
     TwipMetrics metrics_;
 
-    // The last picture drawn, kept so that one picture drawn many times is wrapped (and
-    // embedded in the PDF) once. The QImage reads the pixels in place.
+    // The last picture drawn, kept so that one picture drawn many times is wrapped once (the PDF
+    // embeds each picture once per job anyway). The QImage reads the pixels in place.
     std::shared_ptr<const PixelImage> cachedPixels_;
     QImage cachedImage_;
 

@@ -177,6 +177,10 @@ std::optional<QGlyphRun> TwipMetrics::GlyphRun(const std::shared_ptr<StdFont>& f
     return run;
 }
 
+QPaintDevice* TwipMetrics::Device() const {
+    return device_.get();
+}
+
 float TwipMetrics::LineSpacing(const std::shared_ptr<StdFont>& font) {
     return static_cast<float>(Metrics(font).lineSpacing());
 }

@@ -14,6 +14,7 @@
 #include "surface/StdFont.h"
 
 class QBuffer;
+class QPaintDevice;
 class QPdfWriter;
 
 namespace impaginatore::host {
@@ -58,6 +59,9 @@ class TwipMetrics {
 
     // The font's line spacing in twips: the height of one line, whatever the text.
     float LineSpacing(const std::shared_ptr<StdFont>& font);
+
+    // The device everything is measured on, for laying out text as it measures.
+    QPaintDevice* Device() const;
 
   private:
     void Refresh(const std::shared_ptr<StdFont>& font);

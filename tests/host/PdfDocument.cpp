@@ -1,6 +1,8 @@
 #include "tests/host/PdfDocument.h"
 
 #include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-font.h>
+#include <poppler/cpp/poppler-global.h>
 #include <poppler/cpp/poppler-image.h>
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
@@ -8,6 +10,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <stdexcept>
 
@@ -76,6 +79,30 @@ std::vector<PdfLine> PdfDocument::Lines(int page) const {
         lines.push_back(std::move(line));
     }
     return lines;
+}
+
+std::vector<PdfFontInfo> PdfDocument::Fonts() const {
+    std::vector<PdfFontInfo> fonts;
+    for (const poppler::font_info& font : document_->fonts())
+        fonts.push_back({font.name(), font.is_embedded(), font.is_subset()});
+    return fonts;
+}
+
+PopplerErrors::PopplerErrors() {
+    poppler::set_debug_error_function(&PopplerErrors::Collect, this);
+}
+
+PopplerErrors::~PopplerErrors() {
+    // Back to poppler's own habit of writing them out.
+    poppler::set_debug_error_function(
+        [](const std::string& message, void*) {
+            std::fprintf(stderr, "poppler: %s\n", message.c_str());
+        },
+        nullptr);
+}
+
+void PopplerErrors::Collect(const std::string& message, void* self) {
+    static_cast<PopplerErrors*>(self)->messages_.push_back(message);
 }
 
 QImage PdfDocument::Render(int page, double dpi) const {

@@ -27,6 +27,13 @@ struct PdfWord {
     double fontSize = 0;  // in points
 };
 
+// One font of the document as poppler lists it.
+struct PdfFontInfo {
+    std::string name;  // e.g. "ABCDEF+LiberationSerif"
+    bool embedded = false;
+    bool subset = false;
+};
+
 // One printed line: the words that share a top, left to right.
 struct PdfLine {
     double top = 0;
@@ -50,11 +57,26 @@ class PdfDocument {
     std::vector<PdfWord> Find(int page, const std::string& text) const;
     // The words of `page` grouped into lines, top to bottom.
     std::vector<PdfLine> Lines(int page) const;
+    std::vector<PdfFontInfo> Fonts() const;
     // The page at `dpi` dots per inch; at 72 one pixel is one point.
     QImage Render(int page, double dpi = 72) const;
 
   private:
     std::unique_ptr<poppler::document> document_;
+};
+
+// The errors poppler reports (a damaged file, say) while it lives.
+class PopplerErrors {
+  public:
+    PopplerErrors();
+    ~PopplerErrors();
+    PopplerErrors(const PopplerErrors&) = delete;
+    PopplerErrors& operator=(const PopplerErrors&) = delete;
+    const std::vector<std::string>& Messages() const { return messages_; }
+
+  private:
+    static void Collect(const std::string& message, void* self);
+    std::vector<std::string> messages_;
 };
 
 }  // namespace impaginatore::testing

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QPdfWriter>
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -200,10 +201,27 @@ TEST(TwipMetrics, GlyphRunsLandWhereQtDrawsTheText) {
         painter.end();
         printer.EndDoc();
 
-        const std::vector<testing::PdfWord> expected =
+        std::vector<testing::PdfWord> expected =
             testing::PdfDocument(folder.Path() + QStringLiteral("/reference.pdf")).Words(0);
-        const std::vector<testing::PdfWord> printed =
-            testing::PdfDocument(printer.LastFile()).Words(0);
+        std::vector<testing::PdfWord> printed = testing::PdfDocument(printer.LastFile()).Words(0);
+        // Qt's own PDF gives no text for characters beyond the 16-bit range (its copy map stops
+        // there), so a word with an emoji is cut in two there. Those words are left out on both
+        // sides; the printer's own text of them is checked elsewhere.
+        std::vector<testing::PdfWord> beyond;
+        std::erase_if(printed, [&](const testing::PdfWord& word) {
+            const std::u32string text = QString::fromStdString(word.text).toStdU32String();
+            const bool wide =
+                std::any_of(text.begin(), text.end(), [](char32_t c) { return c > 0xFFFF; });
+            if (wide)
+                beyond.push_back(word);
+            return wide;
+        });
+        std::erase_if(expected, [&](const testing::PdfWord& word) {
+            return std::any_of(beyond.begin(), beyond.end(), [&](const testing::PdfWord& cut) {
+                return std::abs(cut.top - word.top) < 1 && word.left < cut.right &&
+                       word.right > cut.left;
+            });
+        });
         ASSERT_EQ(expected.size(), printed.size());
         ASSERT_GT(expected.size(), 200U);
         for (size_t i = 0; i < expected.size(); ++i) {

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QRawFont>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace impaginatore::host::pdf {
+
+// A TrueType font program made from a face's glyph outlines, for faces whose own program a PDF
+// cannot take as it is (Type 1 faces: Qt gives no font tables for them). The glyphs marked in
+// `used` keep their ids; their cubic curves become quadratic ones, the outlines are in units of
+// kOutlineUnitsPerEm, and every other glyph is empty.
+inline constexpr int kOutlineUnitsPerEm = 2048;
+
+struct OutlineFont {
+    std::string program;  // the whole TrueType file
+    // Its head, hhea and post tables, for the font descriptor.
+    QByteArray head;
+    QByteArray hhea;
+    QByteArray post;
+};
+
+OutlineFont TrueTypeFromOutlines(const QRawFont& face, const std::vector<bool>& used);
+
+// The advances of glyphs [first, first + count) in kOutlineUnitsPerEm units.
+std::vector<int> OutlineAdvances(const QRawFont& face, uint32_t first, uint32_t count);
+
+}  // namespace impaginatore::host::pdf

@@ -1,0 +1,317 @@
+#include "host/pdf/PdfJob.h"
+
+#include <QPainterPath>
+#include <QTransform>
+#include <cmath>
+
+#include "host/pdf/OutlineFont.h"
+#include "host/pdf/PdfImage.h"
+
+namespace impaginatore::host::pdf {
+
+namespace {
+constexpr double kPointsPerTwip = 1.0 / 20;
+// A glyph that lands within this distance (twips) of where the font's widths put it is left
+// there. Text extractors read a word's edges from its first glyph's position and its last
+// glyph's position and width, so those glyphs are held within 1/2500 of a point (adjustments
+// are written to a tenth of a thousandth of the font size); the glyphs inside a word within
+// 1/100 of a point, a tenth of a pixel at 720 dpi, which keeps most adjustments out.
+constexpr double kEdgeTolerance = 0.008;
+constexpr double kInsideTolerance = 0.2;
+constexpr size_t kRecentFaces = 4;
+
+std::string FaceIdentity(const QRawFont& face) {
+    // The head table holds the font file's checksum and dates: it tells files apart.
+    const QByteArray head = face.fontTable("head");
+    return (face.familyName() + u'\n' + face.styleName() + u'\n').toStdString() +
+           std::string(head.constData(), static_cast<size_t>(head.size()));
+}
+
+std::string DateOf(const QDateTime& time) {
+    // D:YYYYMMDDHHmmSS+HH'mm'
+    const int offset = time.offsetFromUtc() / 60;
+    const int hours = std::abs(offset) / 60;
+    const int minutes = std::abs(offset) % 60;
+    return time.toString(QStringLiteral("'D:'yyyyMMddHHmmss")).toStdString() +
+           (offset < 0 ? '-' : '+') + QString::asprintf("%02d'%02d'", hours, minutes).toStdString();
+}
+}  // namespace
+
+PdfJob::PdfJob(QIODevice& device, int compression)
+    : writer_(device, compression), pagesId_(writer_.Reserve()), resourcesId_(writer_.Reserve()) {
+    content_.reserve(1 << 16);
+}
+
+PdfJob::~PdfJob() = default;
+
+void PdfJob::BeginPage(const QPageLayout& layout) {
+    const QRectF sheet = layout.fullRectPoints();
+    // The printable area's corner in twips from the sheet's, as the printers measure it.
+    const QRect printable = layout.paintRectPixels(1440);
+    mediaBox_ = "[0 0 ";
+    AppendNumber(mediaBox_, sheet.width());
+    mediaBox_ += ' ';
+    AppendNumber(mediaBox_, sheet.height());
+    mediaBox_ += ']';
+    content_.clear();
+    // From here on a unit is one twip and the origin is the printable area's top-left; y still
+    // grows upwards, so positions below it are negative.
+    content_ += "q 0.05 0 0 0.05 ";
+    AppendNumber(content_, printable.left() * kPointsPerTwip);
+    content_ += ' ';
+    AppendNumber(content_, sheet.height() - printable.top() * kPointsPerTwip);
+    content_ += " cm\n";
+    colour_ = QColor(Qt::black);
+    currentFont_ = nullptr;
+    currentSize_ = 0;
+    pageOpen_ = true;
+}
+
+void PdfJob::EndPage() {
+    if (!pageOpen_)
+        return;
+    pageOpen_ = false;
+    content_ += "Q\n";
+    const int contents = writer_.WriteStream("", content_);
+    std::string page = "<</Type/Page/Parent ";
+    AppendInt(page, pagesId_);
+    page += " 0 R/MediaBox";
+    page += mediaBox_;
+    page += "/Resources ";
+    AppendInt(page, resourcesId_);
+    page += " 0 R/Contents ";
+    AppendInt(page, contents);
+    page += " 0 R>>";
+    pageIds_.push_back(writer_.WriteObject(page));
+}
+
+void PdfJob::SetColour(const QColor& colour) {
+    if (colour == colour_)
+        return;
+    colour_ = colour;
+    std::string components;
+    AppendNumber(components, colour.redF());
+    components += ' ';
+    AppendNumber(components, colour.greenF());
+    components += ' ';
+    AppendNumber(components, colour.blueF());
+    content_ += components;
+    content_ += " rg\n";
+}
+
+PdfFont& PdfJob::FontOf(const QRawFont& face) {
+    for (const auto& [known, font] : recentFaces_) {
+        if (known == face)
+            return *font;
+    }
+    std::unique_ptr<PdfFont>& font = fonts_[FaceIdentity(face)];
+    if (!font) {
+        ++fontCount_;
+        font = std::make_unique<PdfFont>(face, fontCount_, writer_.Reserve());
+    }
+    if (recentFaces_.size() == kRecentFaces)
+        recentFaces_.erase(recentFaces_.begin());
+    recentFaces_.emplace_back(face, font.get());
+    return *font;
+}
+
+void PdfJob::AppendPoint(double x, double y) {
+    AppendNumber(content_, x, 2);
+    content_ += ' ';
+    AppendNumber(content_, y, 2);
+}
+
+void PdfJob::DrawGlyphs(PdfFont& font, const QRawFont& face, const quint32* glyphs,
+                        const QPointF* positions, qsizetype count, QPointF origin,
+                        Synthesis synthesis, bool exact) {
+    if (count == 0)
+        return;
+    if (font.EmbeddedForm() == PdfFont::Form::kOutlines) {
+        DrawOutlines(face, glyphs, positions, count, origin);
+        return;
+    }
+    const double size = face.pixelSize();  // twips
+    if (size <= 0)
+        return;
+    content_ += "BT\n";
+    if (&font != currentFont_ || size != currentSize_) {
+        content_ += '/';
+        content_ += font.ResourceName();
+        content_ += ' ';
+        AppendNumber(content_, size, 2);
+        content_ += " Tf\n";
+        currentFont_ = &font;
+        currentSize_ = size;
+    }
+    AppendText(font, size, glyphs, positions, count, origin, synthesis.slant, exact);
+    if (synthesis.bold) {
+        // Emboldened as Qt does it: the glyphs again, a line's thickness to the left, marked
+        // as no text so that they copy once.
+        content_ += "/Span<</ActualText()>>BDC\n";
+        AppendText(font, size, glyphs, positions, count, origin - QPointF(face.lineThickness(), 0),
+                   synthesis.slant, exact);
+        content_ += "EMC\n";
+    }
+    content_ += "ET\n";
+}
+
+void PdfJob::AppendText(PdfFont& font, double size, const quint32* glyphs, const QPointF* positions,
+                        qsizetype count, QPointF origin, bool slant, bool exact) {
+    const double twipsPerUnit = size / 1000;  // a width of 1 in /W, in twips
+    qsizetype i = 0;
+    while (i < count) {
+        // One segment: glyphs on one baseline, from one text position.
+        const double y = origin.y() + positions[i].y();
+        const double startX = origin.x() + positions[i].x();
+        // An italic drawn from an upright face leans as Qt leans it.
+        content_ += slant ? "1 0 0.3 1 " : "1 0 0 1 ";
+        AppendNumber(content_, startX, 4);
+        content_ += ' ';
+        AppendNumber(content_, -y, 4);  // PDF's y grows upwards
+        content_ += " Tm[<";
+        double pen = startX;  // where the viewer's pen stands, from the widths written
+        bool first = true;
+        const uint32_t space = font.SpaceGlyph();
+        for (; i < count && origin.y() + positions[i].y() == y; ++i) {
+            const double wanted = origin.x() + positions[i].x();
+            const double gap = wanted - pen;
+            const auto edge = [&] {
+                return i + 1 == count || glyphs[i] == space || glyphs[i - 1] == space ||
+                       glyphs[i + 1] == space;
+            };
+            if (!first && std::abs(gap) > kEdgeTolerance &&
+                (exact || std::abs(gap) > kInsideTolerance || edge())) {
+                // The adjustment is in thousandths of the font size and moves the pen back.
+                const double units = std::round(-gap / twipsPerUnit * 10) / 10;
+                if (units != 0) {
+                    content_ += '>';
+                    AppendNumber(content_, units, 1);
+                    content_ += '<';
+                    pen -= units * twipsPerUnit;
+                }
+            }
+            first = false;
+            font.Use(glyphs[i]);
+            AppendHex16(content_, glyphs[i]);
+            pen += font.Width(glyphs[i]) * twipsPerUnit;
+        }
+        content_ += ">]TJ\n";
+    }
+}
+
+void PdfJob::DrawOutlines(const QRawFont& face, const quint32* glyphs, const QPointF* positions,
+                          qsizetype count, QPointF origin) {
+    // A face that cannot be embedded still draws: each glyph as its outline, filled. The
+    // outlines are taken at the size of the font's units and scaled, as the embedded forms
+    // are: at small pixel sizes the face's outlines may come fitted to pixels.
+    QRawFont units = face;
+    units.setPixelSize(kOutlineUnitsPerEm);
+    QTransform scale;
+    scale.scale(face.pixelSize() / kOutlineUnitsPerEm, face.pixelSize() / kOutlineUnitsPerEm);
+    for (qsizetype i = 0; i < count; ++i) {
+        const QPainterPath path = scale.map(units.pathForGlyph(glyphs[i]));
+        const QPointF at = origin + positions[i];
+        for (int e = 0; e < path.elementCount(); ++e) {
+            const QPainterPath::Element element = path.elementAt(e);
+            AppendPoint(at.x() + element.x, -(at.y() + element.y));
+            if (element.isMoveTo()) {
+                content_ += " m\n";
+            } else if (element.isLineTo()) {
+                content_ += " l\n";
+            } else if (element.isCurveTo()) {
+                for (int c = 1; c <= 2; ++c) {
+                    const QPainterPath::Element control = path.elementAt(e + c);
+                    content_ += ' ';
+                    AppendPoint(at.x() + control.x, -(at.y() + control.y));
+                }
+                content_ += " c\n";
+                e += 2;
+            }
+        }
+        if (path.elementCount() > 0)
+            content_ += path.fillRule() == Qt::OddEvenFill ? "f*\n" : "f\n";
+    }
+}
+
+void PdfJob::FillRect(const QRectF& rect) {
+    AppendPoint(rect.left(), -rect.bottom());
+    content_ += ' ';
+    AppendPoint(rect.width(), rect.height());
+    content_ += " re f\n";
+}
+
+void PdfJob::DrawImage(const std::shared_ptr<const PixelImage>& pixels, const QImage& image,
+                       const QRectF& rect) {
+    const WrittenImage* written = nullptr;
+    for (const WrittenImage& known : images_) {
+        if (!known.pixels.owner_before(pixels) && !pixels.owner_before(known.pixels) && pixels) {
+            written = &known;
+            break;
+        }
+    }
+    if (!written) {
+        const int id = WriteImage(writer_, image);
+        images_.push_back({pixels, id, "Im" + std::to_string(images_.size() + 1)});
+        written = &images_.back();
+    }
+    // The image fills the unit square: scale it to the rectangle, its bottom-left corner first.
+    content_ += "q ";
+    AppendNumber(content_, rect.width(), 2);
+    content_ += " 0 0 ";
+    AppendNumber(content_, rect.height(), 2);
+    content_ += ' ';
+    AppendPoint(rect.left(), -rect.bottom());
+    content_ += " cm/";
+    content_ += written->name;
+    content_ += " Do Q\n";
+}
+
+void PdfJob::Finish(const QString& title, const QDateTime& created) {
+    EndPage();
+    std::string resources = "<</ProcSet[/PDF/Text/ImageB/ImageC]/Font<<";
+    for (const auto& [identity, font] : fonts_) {
+        if (font->EmbeddedForm() == PdfFont::Form::kOutlines)
+            continue;  // drawn as paths: no font object
+        font->Write(writer_);
+        resources += '/';
+        resources += font->ResourceName();
+        resources += ' ';
+        AppendInt(resources, font->ObjectId());
+        resources += " 0 R";
+    }
+    resources += ">>/XObject<<";
+    for (const WrittenImage& image : images_) {
+        resources += '/';
+        resources += image.name;
+        resources += ' ';
+        AppendInt(resources, image.id);
+        resources += " 0 R";
+    }
+    resources += ">>>>";
+    writer_.WriteObject(resources, resourcesId_);
+
+    std::string pages = "<</Type/Pages/Kids[";
+    for (size_t i = 0; i < pageIds_.size(); ++i) {
+        if (i > 0)
+            pages += ' ';
+        AppendInt(pages, pageIds_[i]);
+        pages += " 0 R";
+    }
+    pages += "]/Count ";
+    AppendInt(pages, static_cast<int64_t>(pageIds_.size()));
+    pages += ">>";
+    writer_.WriteObject(pages, pagesId_);
+
+    std::string catalog = "<</Type/Catalog/Pages ";
+    AppendInt(catalog, pagesId_);
+    catalog += " 0 R>>";
+    const int root = writer_.WriteObject(catalog);
+
+    std::string info = "<</Title ";
+    AppendTextString(info, title);
+    info += "/Creator(Impaginatore)/Producer(Impaginatore)/CreationDate(" + DateOf(created) + ")>>";
+    const int infoId = writer_.WriteObject(info);
+    writer_.Finish(root, infoId);
+}
+
+}  // namespace impaginatore::host::pdf

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QColor>
+#include <QDateTime>
+#include <QIODevice>
+#include <QImage>
+#include <QPageLayout>
+#include <QPointF>
+#include <QRawFont>
+#include <QRectF>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/pdf/PdfFont.h"
+#include "host/pdf/PdfWriter.h"
+#include "surface/Picture.h"
+
+namespace impaginatore::host::pdf {
+
+// What a request for bold or italic that the face does not meet adds to its glyphs: drawn
+// twice, the second time a line's thickness to the left, and slanted.
+struct Synthesis {
+    bool bold = false;
+    bool slant = false;
+};
+
+// A job's PDF document, drawn page by page. Positions are in twips from the top-left corner of
+// the page's printable area, y growing downwards, as the printers measure; the page's content
+// turns them into PDF points (1/20 twip, y growing upwards from the sheet's bottom edge).
+//
+// Each page's content is compressed and written when the page ends. What stays in memory for the
+// rest of the job is only the objects' offsets, the glyphs used of each font (the fonts are
+// written at the end, subset to those glyphs) and the ids of the pictures already written, so
+// that a picture drawn again is not embedded again.
+//
+// A write the device refuses raises PdfWriteError; the job is then lost.
+class PdfJob {
+  public:
+    // `compression` is zlib's level for the content, the fonts and the pictures (0: none).
+    PdfJob(QIODevice& device, int compression);
+    ~PdfJob();
+    PdfJob(const PdfJob&) = delete;
+    PdfJob& operator=(const PdfJob&) = delete;
+
+    // Starts a page of `layout`'s sheet, oriented as the layout says.
+    void BeginPage(const QPageLayout& layout);
+    // Writes the page begun last.
+    void EndPage();
+
+    // The colour of the text and rectangles drawn next.
+    void SetColour(const QColor& colour);
+
+    // The PDF font of a face, made at its first use. Faces that are the same font file at other
+    // sizes share one.
+    PdfFont& FontOf(const QRawFont& face);
+
+    // Draws `count` glyphs of `face` (whose pixel size is the font size in twips) with their
+    // origins at `origin` + positions[i]. Adjacent glyphs on one baseline become one text
+    // object whose glyph spacing is adjusted wherever it differs from the font's widths: at
+    // every glyph when `exact`, else at the edges of words (between spaces) and wherever the
+    // difference grows visible (see kInsideTolerance).
+    void DrawGlyphs(PdfFont& font, const QRawFont& face, const quint32* glyphs,
+                    const QPointF* positions, qsizetype count, QPointF origin,
+                    Synthesis synthesis = {}, bool exact = false);
+    void FillRect(const QRectF& rect);
+    // Draws the picture scaled into `rect`. Pictures are told apart by their pixels' object:
+    // one drawn again refers to the object written the first time.
+    void DrawImage(const std::shared_ptr<const PixelImage>& pixels, const QImage& image,
+                   const QRectF& rect);
+
+    // Writes the fonts, the page tree and the document's information, and ends the file.
+    void Finish(const QString& title, const QDateTime& created);
+
+  private:
+    void AppendText(PdfFont& font, double size, const quint32* glyphs, const QPointF* positions,
+                    qsizetype count, QPointF origin, bool slant, bool exact);
+    void DrawOutlines(const QRawFont& face, const quint32* glyphs, const QPointF* positions,
+                      qsizetype count, QPointF origin);
+    void AppendPoint(double x, double y);
+
+    PdfWriter writer_;
+    int pagesId_;
+    int resourcesId_;
+    std::vector<int> pageIds_;
+
+    // The page being drawn: its content and the state it has set.
+    bool pageOpen_ = false;
+    std::string content_;
+    std::string mediaBox_;
+    QColor colour_;
+    const PdfFont* currentFont_ = nullptr;
+    double currentSize_ = 0;
+
+    // Fonts by their face's identity; the last faces seen, which most lines share, by their
+    // QRawFont so the identity is seldom worked out.
+    std::map<std::string, std::unique_ptr<PdfFont>> fonts_;
+    std::vector<std::pair<QRawFont, PdfFont*>> recentFaces_;
+    int fontCount_ = 0;
+
+    struct WrittenImage {
+        std::weak_ptr<const PixelImage> pixels;  // its control block tells objects apart
+        int id;
+        std::string name;
+    };
+    std::vector<WrittenImage> images_;
+};
+
+}  // namespace impaginatore::host::pdf

@@ -1,0 +1,392 @@
+// The printers' PDF files against Qt's own drawing of the same job: each job of the table is
+// printed through the PDF printer and drawn again with QPainter on a QPdfWriter (drawText,
+// drawImage), both rendered by poppler and compared pixel by pixel. Equal pictures show that the
+// fonts are embedded whole enough (subsets, composite glyphs, fallback faces), that every glyph,
+// bar and picture sits where Qt puts it, in its colour and on a page of the same size. The text
+// read back shows that it stays selectable, and the files are checked for their structure.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "host/DeviceText.h"
+#include "host/PdfFilePrinter.h"
+#include "host/SurfacePainting.h"
+#include "host/TwipMetrics.h"
+#include "host/pdf/PdfJob.h"
+#include "tests/host/HostTestSupport.h"
+#include "tests/host/PdfDocument.h"
+#include "tests/host/TestPictures.h"
+
+namespace impaginatore::testing {
+namespace {
+
+using host::TwipMetrics;
+
+constexpr double kDpi = 200;  // one pixel is 7.2 twips
+constexpr int kInkFloor = 200;
+
+struct JobRow {
+    const char* why;
+    const char* family;
+    double points;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    int32_t colour = 0;
+    int16_t orientation = 1;
+    bool picture = false;
+    // One Print per line.
+    std::u32string text;
+    // What poppler reads back, without spaces, composed (NFC); empty when it is the text itself.
+    // Characters no face has are drawn as a face's box and copy as nothing.
+    std::u32string copied = U"";
+    // Whether poppler reads the characters in drawing order (right-to-left text comes back
+    // in an order of poppler's own: only the characters are compared).
+    bool ordered = true;
+    // Faces whose licence forbids embedding are drawn as paths: no text to read back.
+    bool selectable = true;
+    // Ink pixels one side may have that the other lacks: the edges of a glyph rasterised a
+    // hair apart. An accent, bar or glyph missing or a pixel off is many more.
+    int tolerance = 6;
+};
+
+const JobRow kJobs[] = {
+    {"the benchmark's face: kerned pairs as TJ adjustments", "Liberation Serif", 11, false, false,
+     false, false, 0, 1, false,
+     U"To Wa Ye AVAWAY fluffy office\nPerch\u00e9 citt\u00e0 "
+     U"\u00ab\u201cvirgolette\u201d\u00bb \u2013 1234567890"},
+    {"a bold sans face", "Liberation Sans", 14, true, false, false, false, 0, 1, false,
+     U"Bold WAVE Typography, 0.5 \u20ac"},
+    {"an italic face without kerning", "Liberation Mono", 10, false, true, false, false, 0, 1,
+     false, U"monospaced italic {code} <tags> & 100%"},
+    {"accented capitals: composite glyphs whose parts are not drawn alone", "Liberation Serif", 20,
+     true, true, false, false, 0, 1, false,
+     U"\u00c0\u00c9\u00ce\u00d5\u00dc \u00c7\u00d1 \u0174\u0176 \u01fa\u01fc"},
+    {"Greek and Cyrillic, shaped by Qt in the face itself", "Liberation Sans", 12, false, false,
+     false, false, 0, 1, false,
+     U"\u039a\u03b1\u03bb\u03b7\u03bc\u03ad\u03c1\u03b1 \u03ba\u03cc\u03c3\u03bc\u03b5\n"
+     U"\u041f\u0440\u0438\u0432\u0435\u0442 \u043c\u0438\u0440"},
+    {"combining marks, composed by the shaper", "Liberation Serif", 16, false, false, false, false,
+     0, 1, false, U"e\u0301te\u0301 o\u0308\u0301n\u0303o"},
+    {"Arabic, right to left from a fallback face", "Liberation Serif", 16, false, false, false,
+     false, 0, 1, false,
+     U"\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645", U"", false},
+    {"characters no face has, and an emoji from a fallback face", "Liberation Serif", 14, false,
+     false, false, false, 0, 1, false, U"\u4e2d\u6587 \U0001F600 ok", U"\U0001F600ok"},
+    {"underline and strike-out in colour", "Liberation Sans", 13, false, false, true, true,
+     0x2040C0, 1, false, U"underlined and struck out\nagain, with \u03b1\u03b2\u03b3"},
+    {"CFF outlines, embedded as they are", "C059", 15, false, false, false, false, 0x008000, 1,
+     false, U"Quick brown fox, caf\u00e9 na\u00efve"},
+    {"a Type 1 face (no font tables): embedded as TrueType made from its outlines", "Nimbus Sans",
+     12, false, false, false, false, 0, 1, false, U"Type one outlines"},
+    {"bold and italic that the only face lacks: emboldened and slanted", "DejaVu Math TeX Gyre", 14,
+     true, true, false, false, 0, 1, false, U"Synthetic bold italic"},
+    {"a landscape page with a picture that has alpha", "Liberation Serif", 12, false, false, false,
+     false, 0xFF, 2, true, U"picture below"},
+};
+
+// A 4 x 2 block picture whose right half is half transparent and whose corner is clear.
+Picture PictureWithAlpha() {
+    Picture picture = ColourBlocks(20);
+    auto pixels = std::make_shared<PixelImage>(*picture.Pixels());
+    for (int y = 0; y < pixels->heightPixels; ++y) {
+        for (int x = pixels->widthPixels / 2; x < pixels->widthPixels; ++x) {
+            uint32_t& argb = pixels->argb[static_cast<size_t>(y * pixels->widthPixels + x)];
+            const bool clear = y < 10 && x >= pixels->widthPixels - 10;
+            argb = (argb & 0x00FFFFFF) | (clear ? 0u : 0x80000000u);
+        }
+    }
+    return Picture(pixels, picture.Width(), picture.Height());
+}
+
+std::shared_ptr<StdFont> FontOf(const JobRow& row) {
+    auto font = std::make_shared<StdFont>(row.family, row.points);
+    font->SetBold(row.bold);
+    font->SetItalic(row.italic);
+    font->SetUnderline(row.underline);
+    font->SetStrikethrough(row.strikeOut);
+    return font;
+}
+
+std::vector<std::u32string> LinesOf(const std::u32string& text) {
+    std::vector<std::u32string> lines(1);
+    for (char32_t c : text) {
+        if (c == U'\n')
+            lines.emplace_back();
+        else
+            lines.back() += c;
+    }
+    return lines;
+}
+
+constexpr float kLeft = 1440;  // twips
+constexpr float kTop = 720;
+
+// The job as the printer prints it.
+void PrintJob(const JobRow& row, const Picture& picture, const QString& path) {
+    host::PdfFilePrinter printer;
+    printer.SetOutputFile(path);
+    printer.SetOrientation(row.orientation);
+    printer.SetFont(FontOf(row));
+    printer.SetForeColor(row.colour);
+    printer.SetCurrentY(kTop);
+    for (const std::u32string& line : LinesOf(row.text)) {
+        printer.SetCurrentX(kLeft);
+        printer.Print(line);
+    }
+    if (row.picture)
+        printer.PaintPicture(picture, kLeft, printer.CurrentY());
+    printer.EndDoc();
+}
+
+// The same job drawn by Qt's own PDF writer, as the printers drew it before.
+void DrawWithQt(const JobRow& row, const Picture& picture, const QString& path) {
+    QPdfWriter writer(path);
+    writer.setResolution(TwipMetrics::kResolution);
+    writer.setPageLayout(QPageLayout(
+        QPageSize(QPageSize::A4),
+        row.orientation == 1 ? QPageLayout::Portrait : QPageLayout::Landscape, QMarginsF()));
+    TwipMetrics metrics;
+    const auto font = FontOf(row);
+    QPainter painter(&writer);
+    painter.setPen(host::DecodeColour(row.colour));
+    painter.setFont(metrics.Font(font));
+    float y = kTop;
+    for (const std::u32string& line : LinesOf(row.text)) {
+        painter.drawText(QPointF(kLeft, y + metrics.Metrics(font).ascent()),
+                         host::DeviceText(line));
+        y += metrics.LineSpacing(font);
+    }
+    if (row.picture) {
+        const QImage image = host::ImageOfPicture(picture);
+        painter.drawImage(QRectF(kLeft, y, picture.Width() * host::kTwipsPerHimetric,
+                                 picture.Height() * host::kTwipsPerHimetric),
+                          image);
+    }
+    painter.end();
+}
+
+bool Near(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= 60 && std::abs(qGreen(a) - qGreen(b)) <= 60 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 60;
+}
+
+// Ink pixels of `a` (not paper) that `b` has in no colour alike at or next to the same place:
+// a missing glyph, accent, bar or block shows; an edge one pixel off does not.
+int InkMissing(const QImage& a, const QImage& b, int* ink) {
+    int missing = 0;
+    *ink = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb pixel = a.pixel(x, y);
+            if (IsWhite(pixel, kInkFloor))
+                continue;
+            ++*ink;
+            bool found = false;
+            for (int dy = -1; dy <= 1 && !found; ++dy) {
+                for (int dx = -1; dx <= 1 && !found; ++dx) {
+                    const QPoint at(x + dx, y + dy);
+                    found = b.valid(at) && Near(pixel, b.pixel(at));
+                }
+            }
+            missing += found ? 0 : 1;
+        }
+    }
+    return missing;
+}
+
+std::u32string Composed(const std::u32string& text) {
+    std::u32string out;
+    for (char32_t c : QString::fromStdU32String(text)
+                          .normalized(QString::NormalizationForm_C)
+                          .toStdU32String()) {
+        if (c != U' ' && c != U'\n')
+            out += c;
+    }
+    return out;
+}
+
+std::u32string CopiedText(const PdfDocument& pdf) {
+    std::string words;
+    for (const PdfWord& word : pdf.Words(0))
+        words += word.text;
+    return Composed(QString::fromStdString(words).toStdU32String());
+}
+
+TEST(PrinterPdf, JobsLookAsQtDrawsThemAndReadBackAsText) {
+    ScopedPdfFolder folder;
+    const Picture picture = PictureWithAlpha();
+    for (const JobRow& row : kJobs) {
+        SCOPED_TRACE(row.why);
+        const QString ours = QDir(folder.Path()).filePath(QStringLiteral("ours.pdf"));
+        const QString qt = QDir(folder.Path()).filePath(QStringLiteral("qt.pdf"));
+        PrintJob(row, picture, ours);
+        DrawWithQt(row, picture, qt);
+
+        PopplerErrors errors;
+        const PdfDocument printed(ours);
+        const PdfDocument reference(qt);
+        ASSERT_EQ(1, printed.Pages());
+        EXPECT_EQ(reference.PageSize(0), printed.PageSize(0));
+        const QImage got = printed.Render(0, kDpi);
+        const QImage want = reference.Render(0, kDpi);
+        ASSERT_EQ(want.size(), got.size());
+        int ink = 0;
+        int wantInk = 0;
+        EXPECT_LE(InkMissing(want, got, &wantInk), row.tolerance)
+            << "drawn by Qt, missing from the job";
+        EXPECT_LE(InkMissing(got, want, &ink), row.tolerance) << "in the job, not drawn by Qt";
+        EXPECT_GT(wantInk, 200) << "the job draws something";
+
+        if (row.selectable) {
+            const std::u32string copied = Composed(row.copied.empty() ? row.text : row.copied);
+            std::u32string read = CopiedText(printed);
+            if (row.ordered) {
+                EXPECT_EQ(QString::fromStdU32String(copied).toStdString(),
+                          QString::fromStdU32String(read).toStdString());
+            } else {
+                std::u32string sorted = copied;
+                std::sort(sorted.begin(), sorted.end());
+                std::sort(read.begin(), read.end());
+                EXPECT_EQ(sorted, read);
+            }
+            for (const PdfFontInfo& font : printed.Fonts()) {
+                SCOPED_TRACE(font.name);
+                EXPECT_TRUE(font.embedded);
+            }
+        } else {
+            EXPECT_TRUE(printed.Fonts().empty());
+        }
+        EXPECT_TRUE(errors.Messages().empty()) << errors.Messages().front();
+    }
+}
+
+// A face whose licence forbids embedding (OS/2 fsType 2, "restricted") is drawn as filled
+// outlines: the same picture as the embedded face gives, and no font in the file.
+TEST(PrinterPdf, AFaceThatMayNotBeEmbeddedIsDrawnAsOutlines) {
+    QFile file(QStringLiteral("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray free = file.readAll();
+    QByteArray restricted = free;
+    const auto u16 = [&](qsizetype at) { return (uint8_t(free[at]) << 8) | uint8_t(free[at + 1]); };
+    qsizetype os2 = -1;
+    for (int t = 0; t < u16(4); ++t) {
+        if (free.mid(12 + 16 * t, 4) == "OS/2")
+            os2 = (qsizetype(u16(12 + 16 * t + 8)) << 16) | u16(12 + 16 * t + 10);
+    }
+    ASSERT_GT(os2, 0);
+    restricted[os2 + 8] = 0;
+    restricted[os2 + 9] = 2;
+
+    ScopedPdfFolder folder;
+    std::vector<QImage> pages;
+    std::vector<size_t> fonts;
+    for (const QByteArray& data : {free, restricted}) {
+        const QRawFont face(data, 480);  // 24 points
+        ASSERT_TRUE(face.isValid());
+        const QList<quint32> glyphs = face.glyphIndexesForString(QStringLiteral("Licence, 42"));
+        const QList<QPointF> advances = face.advancesForGlyphIndexes(glyphs);
+        QList<QPointF> positions;
+        QPointF pen;
+        for (const QPointF& advance : advances) {
+            positions.push_back(pen);
+            pen += advance;
+        }
+        const QString path = QDir(folder.Path()).filePath(QStringLiteral("outlines.pdf"));
+        {
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            host::pdf::PdfJob job(out, 1);
+            job.BeginPage(
+                QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+            job.SetColour(QColor(0x20, 0x40, 0xC0));
+            job.DrawGlyphs(job.FontOf(face), face, glyphs.constData(), positions.constData(),
+                           glyphs.size(), QPointF(1440, 1440));
+            job.Finish(QStringLiteral("outlines"), QDateTime::currentDateTime());
+        }
+        const PdfDocument pdf(path);
+        pages.push_back(pdf.Render(0, kDpi));
+        fonts.push_back(pdf.Fonts().size());
+    }
+    EXPECT_EQ(1u, fonts[0]);
+    EXPECT_EQ(0u, fonts[1]) << "a restricted face must not be embedded";
+    int ink = 0;
+    EXPECT_LE(InkMissing(pages[0], pages[1], &ink), 6);
+    EXPECT_GT(ink, 500);
+    // Poppler fills paths a little more generously than it renders glyphs: a pixel's sliver
+    // along some edges, never a glyph out of place.
+    EXPECT_LE(InkMissing(pages[1], pages[0], &ink), ink / 100);
+}
+
+// TrueType faces are cut down to the glyphs a job draws: a subset's name carries a tag, and a
+// job of a few letters is far smaller than the face's file.
+TEST(PrinterPdf, TrueTypeFacesAreSubset) {
+    ScopedPdfFolder folder;
+    const QString path = QDir(folder.Path()).filePath(QStringLiteral("subset.pdf"));
+    host::PdfFilePrinter printer;
+    printer.SetOutputFile(path);
+    printer.SetFont(std::make_shared<StdFont>("DejaVu Sans", 12));
+    printer.Print(U"few letters \u00e9");
+    printer.EndDoc();
+    const PdfDocument pdf(path);
+    ASSERT_EQ(1u, pdf.Fonts().size());
+    EXPECT_TRUE(pdf.Fonts()[0].embedded);
+    EXPECT_TRUE(pdf.Fonts()[0].subset) << pdf.Fonts()[0].name;
+    EXPECT_NE(std::string::npos, pdf.Fonts()[0].name.find("+DejaVuSans"));
+    // DejaVu Sans is some 750 KB.
+    EXPECT_LT(QFileInfo(path).size(), 40 * 1024);
+}
+
+// The files pass qpdf's structural check (cross-references, stream lengths, compression), with
+// many pages, fonts, repeated pictures and a title that is not ASCII; each picture is embedded
+// once however often it is drawn.
+TEST(PrinterPdf, FilesAreWellFormed) {
+    ScopedPdfFolder folder;
+    const QString path = QDir(folder.Path()).filePath(QStringLiteral("check.pdf"));
+    host::PdfFilePrinter printer;
+    printer.SetOutputFile(path);
+    printer.SetJobName(QStringLiteral("Perch\u00e9 \u0395\u03bb\u03bb\u03ac\u03b4\u03b1 (1)"));
+    const Picture picture = PictureWithAlpha();
+    for (int page = 0; page < 3; ++page) {
+        printer.SetFont(std::make_shared<StdFont>(page == 2 ? "C059" : "Liberation Sans", 12));
+        printer.Print(U"page text \u00e0\u00e8 \u03b1\u03b2\u03b3 \u0645\u0631\u062d\u0628\u0627");
+        printer.PaintPicture(picture, 0, 2000);
+        printer.PaintPicture(picture, 4000, 2000);
+        if (page < 2) {
+            printer.SetOrientation(page == 0 ? 2 : 1);  // the next page's
+            printer.NewPage();
+        }
+    }
+    printer.EndDoc();
+
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
+    ASSERT_TRUE(qpdf.waitForFinished(30000)) << "qpdf (scripts/install-deps) did not run";
+    const QString report =
+        QString::fromUtf8(qpdf.readAllStandardOutput() + qpdf.readAllStandardError());
+    EXPECT_EQ(0, qpdf.exitCode()) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("No syntax or stream encoding errors")))
+        << report.toStdString();
+
+    const PdfDocument pdf(path);
+    EXPECT_EQ("Perch\u00e9 \u0395\u03bb\u03bb\u03ac\u03b4\u03b1 (1)", pdf.Title());
+    EXPECT_EQ(QSizeF(842, 595), pdf.PageSize(1));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(1, bytes.count("/Subtype/Image/Width 80/Height 40/ColorSpace/DeviceRGB"));
+    EXPECT_EQ(1, bytes.count("/Creator(Impaginatore)"));
+    EXPECT_EQ(1, bytes.count("/CreationDate(D:"));
+}
+
+}  // namespace
+}  // namespace impaginatore::testing
