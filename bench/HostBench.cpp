@@ -141,7 +141,7 @@ void BM_PdfDrawGlyphRunsOnly(benchmark::State& state) {
     }
 }
 
-// The same glyph runs written by the printers' own PDF writer, at zlib level state.range(0)
+// The same glyph runs written by the printers' own PDF writer, at libdeflate's level state.range(0)
 // (0: not compressed), into memory.
 void BM_PdfJobGlyphRunsOnly(benchmark::State& state) {
     const std::u32string_view text = Prose();

@@ -13,8 +13,8 @@
 namespace impaginatore::host {
 
 namespace {
-// zlib's level for the job's pages, fonts and pictures: the fastest one, which makes files
-// little larger than the default level in a fraction of the time (figures in bench/README.md).
+// libdeflate's level for the job's pages, fonts and pictures: the fastest one, which makes files
+// smaller than zlib's fastest in less time (figures in bench/README.md).
 constexpr int kCompression = 1;
 
 // What a request for bold or italic adds to a face that is not bold or italic itself, as Qt

@@ -38,7 +38,8 @@ struct Synthesis {
 // A write the device refuses raises PdfWriteError; the job is then lost.
 class PdfJob {
   public:
-    // `compression` is zlib's level for the content, the fonts and the pictures (0: none).
+    // `compression` is libdeflate's level (1-12) for the content, the fonts and the pictures (0:
+    // none).
     PdfJob(QIODevice& device, int compression);
     ~PdfJob();
     PdfJob(const PdfJob&) = delete;

@@ -1,6 +1,6 @@
 #include "host/pdf/PdfWriter.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <charconv>
@@ -83,29 +83,27 @@ void AppendTextString(std::string& out, const QString& text) {
 }
 
 struct Deflater::State {
-    z_stream stream{};
+    libdeflate_compressor* compressor = nullptr;
 };
 
 Deflater::Deflater(int level) : state_(std::make_unique<State>()) {
-    if (deflateInit(&state_->stream, level) != Z_OK)
+    state_->compressor = libdeflate_alloc_compressor(std::clamp(level, 0, 12));
+    if (!state_->compressor)
         throw std::bad_alloc();
 }
 
 Deflater::~Deflater() {
-    deflateEnd(&state_->stream);
+    libdeflate_free_compressor(state_->compressor);
 }
 
 std::string_view Deflater::Compress(std::string_view data) {
-    z_stream& stream = state_->stream;
-    deflateReset(&stream);
-    out_.resize(deflateBound(&stream, static_cast<uLong>(data.size())));
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out_.data());
-    stream.avail_out = static_cast<uInt>(out_.size());
-    if (deflate(&stream, Z_FINISH) != Z_STREAM_END)
+    // The whole stream at once into a buffer of the bound's size, which it always fits.
+    out_.resize(libdeflate_zlib_compress_bound(state_->compressor, data.size()));
+    const size_t size = libdeflate_zlib_compress(state_->compressor, data.data(), data.size(),
+                                                 out_.data(), out_.size());
+    if (size == 0)
         throw std::bad_alloc();  // the bound was too small: cannot happen
-    return std::string_view(out_.data(), stream.total_out);
+    return std::string_view(out_.data(), size);
 }
 
 PdfWriter::PdfWriter(QIODevice& device, int compression)

@@ -22,8 +22,9 @@ void AppendInt(std::string& out, int64_t value);
 void AppendTextString(std::string& out, const QString& text);
 void AppendHex16(std::string& out, uint32_t value);  // four hex digits
 
-// zlib's deflate at one level, its state kept from stream to stream: making it anew for each
-// page costs more than compressing a small page.
+// Deflate in the zlib format (what /FlateDecode reads) at one of libdeflate's levels (1-12, 0:
+// stored), its compressor kept from stream to stream: making it anew for each page costs more
+// than compressing a small page.
 class Deflater {
   public:
     explicit Deflater(int level);
