@@ -3,6 +3,8 @@
 #include <QPainterPath>
 #include <QTransform>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 
 #include "host/pdf/OutlineFont.h"
 #include "host/pdf/PdfImage.h"
@@ -19,6 +21,15 @@ constexpr double kPointsPerTwip = 1.0 / 20;
 constexpr double kEdgeTolerance = 0.008;
 constexpr double kInsideTolerance = 0.2;
 constexpr size_t kRecentFaces = 4;
+// The most a segment of text writes around its glyphs (its text matrix, the brackets), and per
+// glyph (four hex digits and an adjustment before it).
+constexpr size_t kSegmentRoom = 32 + 2 * kMaxNumberChars;
+constexpr size_t kGlyphRoom = 6 + kMaxNumberChars;
+
+char* Put(char* at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
 
 std::string FaceIdentity(const QRawFont& face) {
     // The head table holds the font file's checksum and dates: it tells files apart.
@@ -158,44 +169,50 @@ void PdfJob::DrawGlyphs(PdfFont& font, const QRawFont& face, const quint32* glyp
 void PdfJob::AppendText(PdfFont& font, double size, const quint32* glyphs, const QPointF* positions,
                         qsizetype count, QPointF origin, bool slant, bool exact) {
     const double twipsPerUnit = size / 1000;  // a width of 1 in /W, in twips
+    const uint32_t space = font.SpaceGlyph();
     qsizetype i = 0;
     while (i < count) {
         // One segment: glyphs on one baseline, from one text position.
         const double y = origin.y() + positions[i].y();
+        qsizetype end = i + 1;
+        while (end < count && origin.y() + positions[end].y() == y)
+            ++end;
+        // Room for the segment at once, filled through a pointer and trimmed after.
+        const size_t start = content_.size();
+        content_.resize(start + kSegmentRoom + static_cast<size_t>(end - i) * kGlyphRoom);
+        char* at = content_.data() + start;
         const double startX = origin.x() + positions[i].x();
         // An italic drawn from an upright face leans as Qt leans it.
-        content_ += slant ? "1 0 0.3 1 " : "1 0 0 1 ";
-        AppendNumber(content_, startX, 4);
-        content_ += ' ';
-        AppendNumber(content_, -y, 4);  // PDF's y grows upwards
-        content_ += " Tm[<";
+        at = Put(at, slant ? std::string_view("1 0 0.3 1 ") : std::string_view("1 0 0 1 "));
+        at = FormatNumber(at, startX, 4);
+        *at++ = ' ';
+        at = FormatNumber(at, -y, 4);  // PDF's y grows upwards
+        at = Put(at, " Tm[<");
         double pen = startX;  // where the viewer's pen stands, from the widths written
-        bool first = true;
-        const uint32_t space = font.SpaceGlyph();
-        for (; i < count && origin.y() + positions[i].y() == y; ++i) {
+        for (const qsizetype first = i; i < end; ++i) {
             const double wanted = origin.x() + positions[i].x();
             const double gap = wanted - pen;
             const auto edge = [&] {
                 return i + 1 == count || glyphs[i] == space || glyphs[i - 1] == space ||
                        glyphs[i + 1] == space;
             };
-            if (!first && std::abs(gap) > kEdgeTolerance &&
+            if (i != first && std::abs(gap) > kEdgeTolerance &&
                 (exact || std::abs(gap) > kInsideTolerance || edge())) {
                 // The adjustment is in thousandths of the font size and moves the pen back.
                 const double units = std::round(-gap / twipsPerUnit * 10) / 10;
                 if (units != 0) {
-                    content_ += '>';
-                    AppendNumber(content_, units, 1);
-                    content_ += '<';
+                    *at++ = '>';
+                    at = FormatNumber(at, units, 1);
+                    *at++ = '<';
                     pen -= units * twipsPerUnit;
                 }
             }
-            first = false;
             font.Use(glyphs[i]);
-            AppendHex16(content_, glyphs[i]);
+            at = FormatHex16(at, glyphs[i]);
             pen += font.Width(glyphs[i]) * twipsPerUnit;
         }
-        content_ += ">]TJ\n";
+        at = Put(at, ">]TJ\n");
+        content_.resize(static_cast<size_t>(at - content_.data()));
     }
 }
 

@@ -3,8 +3,10 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace impaginatore::host::pdf {
 
@@ -12,15 +14,21 @@ namespace {
 // Bytes gathered before they go to the device: large writes keep the system calls few.
 constexpr size_t kBufferSize = 1 << 18;
 constexpr char kHex[] = "0123456789ABCDEF";
+
+// The two hex digits of every byte, so that a glyph id takes two copies.
+constexpr auto kHexPairs = [] {
+    std::array<std::array<char, 2>, 256> pairs{};
+    for (size_t byte = 0; byte < pairs.size(); ++byte)
+        pairs[byte] = {kHex[byte >> 4], kHex[byte & 0xF]};
+    return pairs;
+}();
 }  // namespace
 
-void AppendInt(std::string& out, int64_t value) {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, result.ptr);
+char* FormatInt(char* at, int64_t value) {
+    return std::to_chars(at, at + kMaxNumberChars, value).ptr;
 }
 
-void AppendNumber(std::string& out, double value, int decimals) {
+char* FormatNumber(char* at, double value, int decimals) {
     // Fixed point in integers: a page holds tens of thousands of numbers, and this is the
     // writer's hottest path.
     static constexpr int64_t kScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
@@ -30,35 +38,50 @@ void AppendNumber(std::string& out, double value, int decimals) {
         value = 0;
     int64_t scaled = std::llround(value * static_cast<double>(scale));
     if (scaled == 0) {
-        out += '0';
-        return;
+        *at = '0';
+        return at + 1;
     }
     if (scaled < 0) {
-        out += '-';
+        *at++ = '-';
         scaled = -scaled;
     }
-    AppendInt(out, scaled / scale);
+    at = FormatInt(at, scaled / scale);
     int64_t fraction = scaled % scale;
     if (fraction == 0)
-        return;
+        return at;
     // The fraction's digits, trailing zeros dropped.
-    char digits[8];
     int length = decimals;
-    for (int i = decimals - 1; i >= 0; --i) {
-        digits[i] = static_cast<char>('0' + fraction % 10);
+    while (fraction % 10 == 0) {
+        fraction /= 10;
+        --length;
+    }
+    *at = '.';
+    for (int i = length; i > 0; --i) {
+        at[i] = static_cast<char>('0' + fraction % 10);
         fraction /= 10;
     }
-    while (length > 0 && digits[length - 1] == '0')
-        --length;
-    out += '.';
-    out.append(digits, static_cast<size_t>(length));
+    return at + 1 + length;
+}
+
+char* FormatHex16(char* at, uint32_t value) {
+    std::memcpy(at, kHexPairs[(value >> 8) & 0xFF].data(), 2);
+    std::memcpy(at + 2, kHexPairs[value & 0xFF].data(), 2);
+    return at + 4;
+}
+
+void AppendInt(std::string& out, int64_t value) {
+    char digits[kMaxNumberChars];
+    out.append(digits, FormatInt(digits, value));
+}
+
+void AppendNumber(std::string& out, double value, int decimals) {
+    char digits[kMaxNumberChars];
+    out.append(digits, FormatNumber(digits, value, decimals));
 }
 
 void AppendHex16(std::string& out, uint32_t value) {
-    out += kHex[(value >> 12) & 0xF];
-    out += kHex[(value >> 8) & 0xF];
-    out += kHex[(value >> 4) & 0xF];
-    out += kHex[value & 0xF];
+    char digits[4];
+    out.append(digits, FormatHex16(digits, value));
 }
 
 void AppendTextString(std::string& out, const QString& text) {

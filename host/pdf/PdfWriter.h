@@ -17,10 +17,18 @@ struct PdfWriteError {};
 // `decimals` places, names and strings escaped as PDF wants them.
 void AppendNumber(std::string& out, double value, int decimals = 3);
 void AppendInt(std::string& out, int64_t value);
+void AppendHex16(std::string& out, uint32_t value);  // four hex digits
 // A text string for the document's information: ASCII as a literal string, anything else as
 // UTF-16BE with its byte-order mark, in hex.
 void AppendTextString(std::string& out, const QString& text);
-void AppendHex16(std::string& out, uint32_t value);  // four hex digits
+
+// The same numbers written at `at`, into room the caller has made (at most kMaxNumberChars
+// bytes a number, 4 a hex value); each returns the end of what it wrote. The page content uses
+// them to fill a line's text with one resize.
+constexpr size_t kMaxNumberChars = 24;
+char* FormatInt(char* at, int64_t value);
+char* FormatNumber(char* at, double value, int decimals = 3);
+char* FormatHex16(char* at, uint32_t value);
 
 // Deflate in the zlib format (what /FlateDecode reads) at one of libdeflate's levels (1-12, 0:
 // stored), its compressor kept from stream to stream: making it anew for each page costs more

@@ -1,0 +1,218 @@
+// The printers' PDF writer on its own: the numbers it writes, compressed streams that inflate to
+// exactly what an uncompressed job holds, and a device that fills up.
+
+#include <gtest/gtest.h>
+#include <libdeflate.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QPageLayout>
+#include <QRawFont>
+#include <cmath>
+#include <limits>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/pdf/PdfJob.h"
+#include "host/pdf/PdfWriter.h"
+
+namespace impaginatore::testing {
+namespace {
+
+using host::pdf::PdfJob;
+using host::pdf::PdfWriteError;
+
+TEST(PdfWriter, NumbersAreShortestFixedPoint) {
+    struct Row {
+        const char* why;
+        double value;
+        int decimals;
+        const char* written;
+    };
+    const std::vector<Row> rows = {
+        {"zero", 0, 3, "0"},
+        {"an integer", 100, 2, "100"},
+        {"trailing zeros dropped", 12.5, 4, "12.5"},
+        {"leading zeros of the fraction kept", 0.007, 3, "0.007"},
+        {"zeros inside the fraction kept", 3.0405, 4, "3.0405"},
+        {"negative", -12.25, 2, "-12.25"},
+        {"negative below one", -0.05, 3, "-0.05"},
+        {"rounds to nearest", 2.71828, 3, "2.718"},
+        {"rounds up into the integer part", 9.9996, 3, "10"},
+        {"halves away from zero", -2.5, 0, "-3"},
+        {"a negative that rounds to zero has no sign", -0.0004, 3, "0"},
+        {"one decimal, for glyph adjustments", -123.4, 1, "-123.4"},
+        {"six decimals at most", 1.23456789, 9, "1.234568"},
+        {"no decimals below zero", 7.4, -2, "7"},
+        {"the largest written", 1e12, 6, "1000000000000"},
+        {"beyond it: zero", 1e13, 3, "0"},
+        {"not a number: zero", std::numeric_limits<double>::quiet_NaN(), 3, "0"},
+        {"infinity: zero", -std::numeric_limits<double>::infinity(), 3, "0"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        std::string appended = "x";
+        host::pdf::AppendNumber(appended, row.value, row.decimals);
+        EXPECT_EQ(std::string("x") + row.written, appended);
+        char room[host::pdf::kMaxNumberChars];
+        const char* end = host::pdf::FormatNumber(room, row.value, row.decimals);
+        EXPECT_EQ(row.written, std::string(static_cast<const char*>(room), end));
+    }
+}
+
+TEST(PdfWriter, IntegersAndHexDigits) {
+    std::string out;
+    host::pdf::AppendInt(out, -9223372036854775807LL);
+    EXPECT_EQ("-9223372036854775807", out);
+    out.clear();
+    for (uint32_t value : {0x0u, 0x9u, 0xA0u, 0x0F1Eu, 0xFFFFu, 0x1ABCDu})
+        host::pdf::AppendHex16(out, value);
+    EXPECT_EQ("0000000900A00F1EFFFFABCD", out) << "four digits, upper case, the low 16 bits";
+}
+
+// The byte ranges of a PDF file's streams and the dictionaries before them.
+struct Stream {
+    std::string dictionary;
+    std::string data;
+};
+
+std::vector<Stream> StreamsOf(const std::string& file) {
+    std::vector<Stream> streams;
+    static const std::regex head(R"((\d+) 0 obj\n<<([^\n]*)/Length (\d+)>>\nstream\n)");
+    for (auto it = std::sregex_iterator(file.begin(), file.end(), head);
+         it != std::sregex_iterator(); ++it) {
+        const size_t at = static_cast<size_t>(it->position() + it->length());
+        const size_t length = std::stoul((*it)[3]);
+        streams.push_back({(*it)[2], file.substr(at, length)});
+        EXPECT_EQ(0u, file.compare(at + length, 10, "\nendstream")) << "object " << (*it)[1];
+    }
+    return streams;
+}
+
+std::string Inflated(const std::string& data) {
+    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+    std::string out(data.size() * 64 + 1024, '\0');
+    size_t size = 0;
+    const libdeflate_result result = libdeflate_zlib_decompress(
+        decompressor, data.data(), data.size(), out.data(), out.size(), &size);
+    libdeflate_free_decompressor(decompressor);
+    EXPECT_EQ(LIBDEFLATE_SUCCESS, result);
+    out.resize(size);
+    return out;
+}
+
+// Every object's offset in the cross-reference table lands on its "N 0 obj".
+void ExpectOffsetsMatch(const std::string& file) {
+    const size_t xref = std::stoul(file.substr(file.rfind("startxref\n") + 10));
+    ASSERT_EQ(0u, file.compare(xref, 5, "xref\n"));
+    std::istringstream table(file.substr(xref + 5));
+    int first = 0;
+    int count = 0;
+    table >> first >> count;
+    for (int id = 0; id < count; ++id) {
+        int64_t offset = 0;
+        int generation = 0;
+        std::string kind;
+        table >> offset >> generation >> kind;
+        if (kind == "n") {
+            const std::string start = std::to_string(id) + " 0 obj\n";
+            EXPECT_EQ(0, file.compare(static_cast<size_t>(offset), start.size(), start))
+                << "object " << id;
+        }
+    }
+}
+
+// A job of many pages, each line at its own place, so that page streams differ.
+void PrintedJob(int compression, QIODevice& device) {
+    QFile font(QStringLiteral("/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf"));
+    EXPECT_TRUE(font.open(QIODevice::ReadOnly));
+    const QRawFont face(font.readAll(), 220);
+    const QList<quint32> glyphs =
+        face.glyphIndexesForString(QStringLiteral("The quick brown fox jumps over 13 lazy dogs."));
+    const QList<QPointF> advances = face.advancesForGlyphIndexes(glyphs);
+    QList<QPointF> positions;
+    QPointF pen;
+    for (const QPointF& advance : advances) {
+        positions.push_back(pen);
+        pen += advance + QPointF(0.37, 0);  // spaced out: the glyphs are adjusted
+    }
+    PdfJob job(device, compression);
+    const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+    for (int page = 0; page < 40; ++page) {
+        job.BeginPage(a4);
+        for (int line = 0; line < 50; ++line) {
+            job.SetColour(QColor(line * 5, page, 0));
+            job.DrawGlyphs(job.FontOf(face), face, glyphs.constData(), positions.constData(),
+                           glyphs.size(), QPointF(page * 3 + line, 250.0 * line));
+        }
+        job.EndPage();
+    }
+    job.Finish(QStringLiteral("streams"), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC));
+}
+
+TEST(PdfWriter, CompressedStreamsInflateToTheUncompressedJob) {
+    QBuffer plain;
+    QBuffer compressed;
+    plain.open(QIODevice::WriteOnly);
+    compressed.open(QIODevice::WriteOnly);
+    PrintedJob(0, plain);
+    PrintedJob(1, compressed);
+    const std::string plainFile = plain.data().toStdString();
+    const std::string compressedFile = compressed.data().toStdString();
+    ExpectOffsetsMatch(plainFile);
+    ExpectOffsetsMatch(compressedFile);
+    EXPECT_LT(compressedFile.size() * 3, plainFile.size());
+
+    const std::vector<Stream> expected = StreamsOf(plainFile);
+    const std::vector<Stream> streams = StreamsOf(compressedFile);
+    ASSERT_EQ(expected.size(), streams.size());
+    ASSERT_GT(streams.size(), 40u) << "a content stream a page, and the font's";
+    for (size_t i = 0; i < streams.size(); ++i) {
+        SCOPED_TRACE("stream " + std::to_string(i));
+        ASSERT_EQ(std::string::npos, expected[i].dictionary.find("/Filter"));
+        ASSERT_NE(std::string::npos, streams[i].dictionary.find("/Filter/FlateDecode"));
+        EXPECT_EQ(expected[i].data, Inflated(streams[i].data));
+    }
+}
+
+// A device that takes `room` bytes and refuses the rest, as a full disk does.
+class FullDevice : public QIODevice {
+  public:
+    explicit FullDevice(qint64 room) : room_(room) { open(QIODevice::WriteOnly); }
+    qint64 refusals = 0;
+    qint64 taken = 0;
+
+  protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 size) override {
+        const qint64 take = std::min(size, room_ - taken);
+        if (take <= 0) {
+            ++refusals;
+            setErrorString(QStringLiteral("No space left on device"));
+            return -1;
+        }
+        taken += take;
+        return take;
+    }
+
+  private:
+    qint64 room_;
+};
+
+// A full device fails the job by its end at the latest, and after the refusal nothing more is
+// offered to it: the job stops writing.
+TEST(PdfWriter, AFullDeviceFailsTheJob) {
+    for (const qint64 room : {qint64{0}, qint64{5000}, qint64{40000}}) {
+        SCOPED_TRACE(room);
+        FullDevice device(room);
+        EXPECT_THROW(PrintedJob(1, device), PdfWriteError);
+        EXPECT_EQ(room, device.taken);
+        EXPECT_EQ(1, device.refusals);
+        EXPECT_EQ(QStringLiteral("No space left on device"), device.errorString());
+    }
+}
+
+}  // namespace
+}  // namespace impaginatore::testing
