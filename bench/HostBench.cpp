@@ -141,8 +141,9 @@ void BM_PdfDrawGlyphRunsOnly(benchmark::State& state) {
     }
 }
 
-// The same glyph runs written by the printers' own PDF writer, at libdeflate's level state.range(0)
-// (0: not compressed), into memory.
+// The same glyph runs written by the printers' own PDF writer, at libdeflate's level
+// state.range(0) (0: not compressed), into memory, on the caller's thread or the writer's worker
+// (state.range(1)).
 void BM_PdfJobGlyphRunsOnly(benchmark::State& state) {
     const std::u32string_view text = Prose();
     QPdfWriter probe(QStringLiteral("/dev/null"));
@@ -161,7 +162,9 @@ void BM_PdfJobGlyphRunsOnly(benchmark::State& state) {
     for (auto _ : state) {
         QBuffer file;
         file.open(QIODevice::WriteOnly);
-        host::pdf::PdfJob job(file, static_cast<int>(state.range(0)));
+        host::pdf::PdfJob job(file, static_cast<int>(state.range(0)),
+                              state.range(1) == 0 ? host::pdf::PdfWriter::Threading::kInline
+                                                  : host::pdf::PdfWriter::Threading::kWorker);
         job.BeginPage(a4);
         for (std::size_t i = 0; i < runs.size(); ++i) {
             if (i > 0 && i % 55 == 0) {
@@ -187,7 +190,12 @@ BENCHMARK_CAPTURE(BM_PrintToPdf, left, 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PrintToPdf, justified, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PdfDrawTextOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PdfDrawGlyphRunsOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PdfJobGlyphRunsOnly)->Arg(0)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond);
+// Level, then where the writer compresses and writes: 0 on the caller's thread, 1 on its worker
+// (timed by the wall clock, the worker's time being on another thread).
+BENCHMARK(BM_PdfJobGlyphRunsOnly)
+    ->ArgsProduct({{0, 1, 6}, {0, 1}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace impaginatore::bench

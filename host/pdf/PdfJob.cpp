@@ -48,8 +48,10 @@ std::string DateOf(const QDateTime& time) {
 }
 }  // namespace
 
-PdfJob::PdfJob(QIODevice& device, int compression)
-    : writer_(device, compression), pagesId_(writer_.Reserve()), resourcesId_(writer_.Reserve()) {
+PdfJob::PdfJob(QIODevice& device, int compression, PdfWriter::Threading threading)
+    : writer_(device, compression, threading),
+      pagesId_(writer_.Reserve()),
+      resourcesId_(writer_.Reserve()) {
     content_.reserve(1 << 16);
 }
 

@@ -30,17 +30,21 @@ struct Synthesis {
 // the page's printable area, y growing downwards, as the printers measure; the page's content
 // turns them into PDF points (1/20 twip, y growing upwards from the sheet's bottom edge).
 //
-// Each page's content is compressed and written when the page ends. What stays in memory for the
+// Each page's content is compressed and written when the page ends (by the writer's worker
+// thread while the next page is drawn, see PdfWriter). What stays in memory for the
 // rest of the job is only the objects' offsets, the glyphs used of each font (the fonts are
 // written at the end, subset to those glyphs) and the ids of the pictures already written, so
 // that a picture drawn again is not embedded again.
 //
-// A write the device refuses raises PdfWriteError; the job is then lost.
+// A write the device refuses raises PdfWriteError (on the writer's worker, from a later call:
+// Finish at the latest); the job is then lost.
 class PdfJob {
   public:
     // `compression` is libdeflate's level (1-12) for the content, the fonts and the pictures (0:
     // none).
-    PdfJob(QIODevice& device, int compression);
+    // `threading` says where the pages are compressed and written (see PdfWriter).
+    PdfJob(QIODevice& device, int compression,
+           PdfWriter::Threading threading = PdfWriter::Threading::kAuto);
     ~PdfJob();
     PdfJob(const PdfJob&) = delete;
     PdfJob& operator=(const PdfJob&) = delete;

@@ -1,12 +1,17 @@
 #include "host/pdf/PdfWriter.h"
 
 #include <libdeflate.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace impaginatore::host::pdf {
 
@@ -129,60 +134,265 @@ std::string_view Deflater::Compress(std::string_view data) {
     return std::string_view(out_.data(), size);
 }
 
-PdfWriter::PdfWriter(QIODevice& device, int compression)
-    : device_(device), compression_(compression), deflater_(compression) {
-    buffer_.reserve(kBufferSize);
-    // The binary comment tells transports that the file is not text.
-    Append("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
-}
+// The bytes of the file, in order: objects, their offsets, the cross-reference table. It runs on
+// one thread at a time, the worker's or the caller's.
+class PdfWriter::Output {
+  public:
+    Output(QIODevice& device, int compression) : device_(device), deflater_(compression) {
+        buffer_.reserve(kBufferSize);
+        // The binary comment tells transports that the file is not text.
+        Append("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    }
 
-void PdfWriter::Append(std::string_view bytes) {
-    if (buffer_.size() + bytes.size() > kBufferSize)
+    void WriteObject(int id, std::string_view body) {
+        BeginObject(id);
+        Append(body);
+        Append("\nendobj\n");
+    }
+
+    void WriteStream(int id, std::string_view dictionary, std::string_view data, bool compress) {
+        const std::string_view bytes = compress ? deflater_.Compress(data) : data;
+        BeginObject(id);
+        std::string head = "<<";
+        head += dictionary;
+        if (compress)
+            head += "/Filter/FlateDecode";
+        head += "/Length ";
+        AppendInt(head, static_cast<int64_t>(bytes.size()));
+        head += ">>\nstream\n";
+        Append(head);
+        Append(bytes);
+        Append("\nendstream\nendobj\n");
+    }
+
+    // `objects` is the number of ids given out.
+    void Finish(int objects, int root, int info) {
+        offsets_.resize(static_cast<size_t>(objects), -1);
+        const int64_t xref = written_ + static_cast<int64_t>(buffer_.size());
+        std::string table = "xref\n0 ";
+        AppendInt(table, static_cast<int64_t>(offsets_.size()) + 1);
+        table += "\n0000000000 65535 f \n";
+        for (int64_t offset : offsets_) {
+            // A reserved number never written would be a dangling reference: it is marked free.
+            if (offset < 0) {
+                table += "0000000000 65535 f \n";
+                continue;
+            }
+            char digits[kMaxNumberChars];
+            const size_t length = static_cast<size_t>(FormatInt(digits, offset) - digits);
+            table.append(10 - std::min<size_t>(10, length), '0');
+            table.append(digits, length);
+            table += " 00000 n \n";
+        }
+        table += "trailer\n<</Size ";
+        AppendInt(table, static_cast<int64_t>(offsets_.size()) + 1);
+        table += "/Root ";
+        AppendInt(table, root);
+        table += " 0 R/Info ";
+        AppendInt(table, info);
+        table += " 0 R>>\nstartxref\n";
+        AppendInt(table, xref);
+        table += "\n%%EOF\n";
+        Append(table);
         Flush();
-    if (bytes.size() >= kBufferSize) {
-        // Large streams (pictures, fonts) go straight to the device.
-        WriteAll(bytes);
-        return;
     }
-    buffer_.append(bytes);
+
+  private:
+    void Append(std::string_view bytes) {
+        if (buffer_.size() + bytes.size() > kBufferSize)
+            Flush();
+        if (bytes.size() >= kBufferSize) {
+            // Large streams (pictures, fonts) go straight to the device.
+            WriteAll(bytes);
+            return;
+        }
+        buffer_.append(bytes);
+    }
+
+    void WriteAll(std::string_view bytes) {
+        // A device may take part of a write (a disk that fills up): the rest is offered again,
+        // so that the write that fails leaves the device's reason behind.
+        while (!bytes.empty()) {
+            const qint64 taken = device_.write(bytes.data(), static_cast<qint64>(bytes.size()));
+            if (taken <= 0)
+                throw PdfWriteError{};
+            written_ += taken;
+            bytes.remove_prefix(static_cast<size_t>(taken));
+        }
+    }
+
+    void Flush() {
+        WriteAll(buffer_);
+        buffer_.clear();
+    }
+
+    void BeginObject(int id) {
+        if (static_cast<size_t>(id) > offsets_.size())
+            offsets_.resize(static_cast<size_t>(id), -1);
+        offsets_[static_cast<size_t>(id - 1)] = written_ + static_cast<int64_t>(buffer_.size());
+        char head[kMaxNumberChars + 8];
+        char* end = FormatInt(head, id);
+        std::memcpy(end, " 0 obj\n", 7);
+        Append(std::string_view(head, static_cast<size_t>(end + 7 - head)));
+    }
+
+    QIODevice& device_;
+    Deflater deflater_;
+    std::string buffer_;
+    int64_t written_ = 0;           // bytes handed to the device so far
+    std::vector<int64_t> offsets_;  // offsets_[id - 1]; -1 while only reserved
+};
+
+// An object waiting to be written.
+struct PdfWriter::Piece {
+    int id = 0;
+    bool stream = false;
+    bool compress = false;
+    std::string dictionary;
+    std::string data;
+};
+
+// The thread that writes the queued pieces in order. The pieces are slots of a ring whose
+// strings keep their room from one object to the next, so a page costs no allocation.
+class PdfWriter::Worker {
+  public:
+    explicit Worker(Output& output) : output_(output), thread_([this] { Run(); }) {}
+
+    ~Worker() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        ready_.notify_one();
+        thread_.join();
+    }
+
+    // The slot to fill next, once there is one; raises the worker's failure.
+    Piece& Next() {
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [&] { return queued_ < kQueued || failure_; });
+        RaiseFailure();
+        return ring_[(first_ + queued_) % kQueued];
+    }
+
+    // Hands the slot Next gave over to the worker.
+    void Queue() {
+        {
+            const std::lock_guard lock(mutex_);
+            ++queued_;
+        }
+        ready_.notify_one();
+    }
+
+    // Waits until every piece is written; raises the worker's failure.
+    void Drain() {
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [&] { return queued_ == 0 || failure_; });
+        RaiseFailure();
+    }
+
+  private:
+    // Pieces queued at most: enough to ride out a page that takes long to compress.
+    static constexpr size_t kQueued = 4;
+    // Room a slot keeps after a piece larger than a page (a picture, a font).
+    static constexpr size_t kKeptRoom = 1 << 20;
+
+    void RaiseFailure() {
+        if (failure_)
+            std::rethrow_exception(failure_);
+    }
+
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            ready_.wait(lock, [&] { return queued_ > 0 || stopping_; });
+            if (stopping_)
+                return;
+            Piece& piece = ring_[first_];
+            lock.unlock();
+            std::exception_ptr failure;
+            try {
+                if (piece.stream)
+                    output_.WriteStream(piece.id, piece.dictionary, piece.data, piece.compress);
+                else
+                    output_.WriteObject(piece.id, piece.data);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (piece.data.capacity() > kKeptRoom)
+                std::string().swap(piece.data);
+            lock.lock();
+            first_ = (first_ + 1) % kQueued;
+            --queued_;
+            if (failure) {
+                // Nothing more reaches the device: the caller hears of it at its next call.
+                failure_ = failure;
+                room_.notify_one();
+                return;
+            }
+            room_.notify_one();
+        }
+    }
+
+    Output& output_;
+    std::mutex mutex_;
+    std::condition_variable ready_;  // a piece is queued, or the writer stops
+    std::condition_variable room_;   // a piece is written, or the worker failed
+    std::array<Piece, kQueued> ring_;
+    size_t first_ = 0;   // the oldest piece queued
+    size_t queued_ = 0;  // pieces queued, from first_ on
+    bool stopping_ = false;
+    std::exception_ptr failure_;
+    std::thread thread_;  // last: it starts once the rest is made
+};
+
+namespace {
+bool SeveralProcessors() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return std::thread::hardware_concurrency() > 1;
+    return CPU_COUNT(&allowed) > 1;
+}
+}  // namespace
+
+PdfWriter::PdfWriter(QIODevice& device, int compression, Threading threading)
+    : compression_(compression), output_(std::make_unique<Output>(device, compression)) {
+    if (threading == Threading::kWorker || (threading == Threading::kAuto && SeveralProcessors()))
+        worker_ = std::make_unique<Worker>(*output_);
 }
 
-void PdfWriter::WriteAll(std::string_view bytes) {
-    // A device may take part of a write (a disk that fills up): the rest is offered again, so
-    // that the write that fails leaves the device's reason behind.
-    while (!bytes.empty()) {
-        const qint64 taken = device_.write(bytes.data(), static_cast<qint64>(bytes.size()));
-        if (taken <= 0)
-            throw PdfWriteError{};
-        written_ += taken;
-        bytes.remove_prefix(static_cast<size_t>(taken));
-    }
-}
-
-void PdfWriter::Flush() {
-    WriteAll(buffer_);
-    buffer_.clear();
+// The worker goes first: it may be using the output.
+PdfWriter::~PdfWriter() {
+    worker_.reset();
 }
 
 int PdfWriter::Reserve() {
-    offsets_.push_back(-1);
-    return static_cast<int>(offsets_.size());
+    return ++reserved_;
 }
 
-void PdfWriter::BeginObject(int id) {
-    offsets_[static_cast<size_t>(id - 1)] = written_ + static_cast<int64_t>(buffer_.size());
-    std::string head;
-    AppendInt(head, id);
-    head += " 0 obj\n";
-    Append(head);
+void PdfWriter::Put(int id, bool stream, bool compress, std::string_view dictionary,
+                    std::string_view data) {
+    if (!worker_) {
+        if (stream)
+            output_->WriteStream(id, dictionary, data, compress);
+        else
+            output_->WriteObject(id, data);
+        return;
+    }
+    Piece& piece = worker_->Next();
+    piece.id = id;
+    piece.stream = stream;
+    piece.compress = compress;
+    piece.dictionary.assign(dictionary);
+    piece.data.assign(data);
+    worker_->Queue();
 }
 
 int PdfWriter::WriteObject(std::string_view body, int id) {
     if (id == 0)
         id = Reserve();
-    BeginObject(id);
-    Append(body);
-    Append("\nendobj\n");
+    Put(id, false, false, {}, body);
     return id;
 }
 
@@ -190,50 +400,14 @@ int PdfWriter::WriteStream(std::string_view dictionary, std::string_view data, b
                            int id) {
     if (id == 0)
         id = Reserve();
-    compress = compress && compression_ > 0;
-    const std::string_view bytes = compress ? deflater_.Compress(data) : data;
-    BeginObject(id);
-    std::string head = "<<";
-    head += dictionary;
-    if (compress)
-        head += "/Filter/FlateDecode";
-    head += "/Length ";
-    AppendInt(head, static_cast<int64_t>(bytes.size()));
-    head += ">>\nstream\n";
-    Append(head);
-    Append(bytes);
-    Append("\nendstream\nendobj\n");
+    Put(id, true, compress && compression_ > 0, dictionary, data);
     return id;
 }
 
 void PdfWriter::Finish(int root, int info) {
-    const int64_t xref = written_ + static_cast<int64_t>(buffer_.size());
-    std::string table = "xref\n0 ";
-    AppendInt(table, static_cast<int64_t>(offsets_.size()) + 1);
-    table += "\n0000000000 65535 f \n";
-    for (int64_t offset : offsets_) {
-        // A reserved number never written would be a dangling reference: it is marked free.
-        if (offset < 0) {
-            table += "0000000000 65535 f \n";
-            continue;
-        }
-        char digits[24];
-        const auto result = std::to_chars(digits, digits + sizeof digits, offset);
-        table.append(10 - std::min<size_t>(10, static_cast<size_t>(result.ptr - digits)), '0');
-        table.append(digits, static_cast<size_t>(result.ptr - digits));
-        table += " 00000 n \n";
-    }
-    table += "trailer\n<</Size ";
-    AppendInt(table, static_cast<int64_t>(offsets_.size()) + 1);
-    table += "/Root ";
-    AppendInt(table, root);
-    table += " 0 R/Info ";
-    AppendInt(table, info);
-    table += " 0 R>>\nstartxref\n";
-    AppendInt(table, xref);
-    table += "\n%%EOF\n";
-    Append(table);
-    Flush();
+    if (worker_)
+        worker_->Drain();
+    output_->Finish(reserved_, root, info);
 }
 
 }  // namespace impaginatore::host::pdf

@@ -52,11 +52,24 @@ class Deflater {
 // cross-reference table of their offsets and the trailer at the end. Only the offsets stay in
 // memory, so a job of any length costs the same memory.
 //
-// Writes go through a buffer to the device; a refused write raises PdfWriteError.
+// With more than one processor to run on, the objects are compressed and written on a worker
+// thread of the writer's own while the caller goes on drawing: the caller's calls only queue
+// them, a few at most (a call waits while the queue is full), so memory stays flat. The device
+// is then the worker's until Finish returns, a write fails or the writer is destroyed.
+//
+// Writes go through a buffer to the device. A refused write raises PdfWriteError, from the
+// call that meets it or, on the worker, from the caller's next call (Finish at the latest);
+// nothing more is written after it.
 class PdfWriter {
   public:
-    explicit PdfWriter(QIODevice& device, int compression);
-    ~PdfWriter() = default;
+    enum class Threading {
+        kAuto,    // a worker when the process may run on more than one processor
+        kInline,  // everything on the caller's thread
+        kWorker,  // a worker, whatever the processors
+    };
+
+    PdfWriter(QIODevice& device, int compression, Threading threading = Threading::kAuto);
+    ~PdfWriter();
     PdfWriter(const PdfWriter&) = delete;
     PdfWriter& operator=(const PdfWriter&) = delete;
 
@@ -71,22 +84,21 @@ class PdfWriter {
     int WriteStream(std::string_view dictionary, std::string_view data, bool compress = true,
                     int id = 0);
 
-    // Writes the cross-reference table and the trailer; `root` and `info` are object ids.
+    // Writes the cross-reference table and the trailer, `root` and `info` being object ids, and
+    // sends everything to the device.
     void Finish(int root, int info);
-    // Sends the buffered bytes to the device.
-    void Flush();
 
   private:
-    void Append(std::string_view bytes);
-    void WriteAll(std::string_view bytes);
-    void BeginObject(int id);
+    class Output;
+    struct Piece;
+    class Worker;
+    void Put(int id, bool stream, bool compress, std::string_view dictionary,
+             std::string_view data);
 
-    QIODevice& device_;
     int compression_;
-    Deflater deflater_;
-    std::string buffer_;
-    int64_t written_ = 0;           // bytes handed to the device so far
-    std::vector<int64_t> offsets_;  // offsets_[id - 1]; -1 while only reserved
+    int reserved_ = 0;  // object numbers given out
+    std::unique_ptr<Output> output_;
+    std::unique_ptr<Worker> worker_;  // null when the caller's thread writes
 };
 
 }  // namespace impaginatore::host::pdf

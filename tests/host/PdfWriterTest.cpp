@@ -23,6 +23,13 @@ namespace {
 
 using host::pdf::PdfJob;
 using host::pdf::PdfWriteError;
+using host::pdf::PdfWriter;
+
+// The writer on the caller's thread and on its worker: both must make the same file.
+const std::vector<std::pair<const char*, PdfWriter::Threading>> kThreadings = {
+    {"on the caller's thread", PdfWriter::Threading::kInline},
+    {"on the worker", PdfWriter::Threading::kWorker},
+};
 
 TEST(PdfWriter, NumbersAreShortestFixedPoint) {
     struct Row {
@@ -125,7 +132,7 @@ void ExpectOffsetsMatch(const std::string& file) {
 }
 
 // A job of many pages, each line at its own place, so that page streams differ.
-void PrintedJob(int compression, QIODevice& device) {
+void PrintedJob(int compression, QIODevice& device, PdfWriter::Threading threading) {
     QFile font(QStringLiteral("/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf"));
     EXPECT_TRUE(font.open(QIODevice::ReadOnly));
     const QRawFont face(font.readAll(), 220);
@@ -138,7 +145,7 @@ void PrintedJob(int compression, QIODevice& device) {
         positions.push_back(pen);
         pen += advance + QPointF(0.37, 0);  // spaced out: the glyphs are adjusted
     }
-    PdfJob job(device, compression);
+    PdfJob job(device, compression, threading);
     const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
     for (int page = 0; page < 40; ++page) {
         job.BeginPage(a4);
@@ -154,26 +161,35 @@ void PrintedJob(int compression, QIODevice& device) {
 
 TEST(PdfWriter, CompressedStreamsInflateToTheUncompressedJob) {
     QBuffer plain;
-    QBuffer compressed;
     plain.open(QIODevice::WriteOnly);
-    compressed.open(QIODevice::WriteOnly);
-    PrintedJob(0, plain);
-    PrintedJob(1, compressed);
+    PrintedJob(0, plain, PdfWriter::Threading::kInline);
     const std::string plainFile = plain.data().toStdString();
-    const std::string compressedFile = compressed.data().toStdString();
     ExpectOffsetsMatch(plainFile);
-    ExpectOffsetsMatch(compressedFile);
-    EXPECT_LT(compressedFile.size() * 3, plainFile.size());
-
     const std::vector<Stream> expected = StreamsOf(plainFile);
-    const std::vector<Stream> streams = StreamsOf(compressedFile);
-    ASSERT_EQ(expected.size(), streams.size());
-    ASSERT_GT(streams.size(), 40u) << "a content stream a page, and the font's";
-    for (size_t i = 0; i < streams.size(); ++i) {
-        SCOPED_TRACE("stream " + std::to_string(i));
-        ASSERT_EQ(std::string::npos, expected[i].dictionary.find("/Filter"));
-        ASSERT_NE(std::string::npos, streams[i].dictionary.find("/Filter/FlateDecode"));
-        EXPECT_EQ(expected[i].data, Inflated(streams[i].data));
+    ASSERT_GT(expected.size(), 40u) << "a content stream a page, and the font's";
+
+    for (const auto& [why, threading] : kThreadings) {
+        SCOPED_TRACE(why);
+        QBuffer compressed;
+        compressed.open(QIODevice::WriteOnly);
+        PrintedJob(1, compressed, threading);
+        const std::string compressedFile = compressed.data().toStdString();
+        ExpectOffsetsMatch(compressedFile);
+        EXPECT_LT(compressedFile.size() * 3, plainFile.size());
+        const std::vector<Stream> streams = StreamsOf(compressedFile);
+        ASSERT_EQ(expected.size(), streams.size());
+        for (size_t i = 0; i < streams.size(); ++i) {
+            SCOPED_TRACE("stream " + std::to_string(i));
+            ASSERT_EQ(std::string::npos, expected[i].dictionary.find("/Filter"));
+            ASSERT_NE(std::string::npos, streams[i].dictionary.find("/Filter/FlateDecode"));
+            EXPECT_EQ(expected[i].data, Inflated(streams[i].data));
+        }
+
+        // Not compressed, the worker writes the very same bytes.
+        QBuffer again;
+        again.open(QIODevice::WriteOnly);
+        PrintedJob(0, again, threading);
+        EXPECT_TRUE(again.data() == plain.data());
     }
 }
 
@@ -202,15 +218,29 @@ class FullDevice : public QIODevice {
 };
 
 // A full device fails the job by its end at the latest, and after the refusal nothing more is
-// offered to it: the job stops writing.
+// offered to it: the job stops writing. Uncompressed, the job's pages fill the writer's buffer
+// several times, so that the device fills while pages are still drawn.
 TEST(PdfWriter, AFullDeviceFailsTheJob) {
-    for (const qint64 room : {qint64{0}, qint64{5000}, qint64{40000}}) {
-        SCOPED_TRACE(room);
-        FullDevice device(room);
-        EXPECT_THROW(PrintedJob(1, device), PdfWriteError);
-        EXPECT_EQ(room, device.taken);
-        EXPECT_EQ(1, device.refusals);
-        EXPECT_EQ(QStringLiteral("No space left on device"), device.errorString());
+    struct Row {
+        const char* why;
+        qint64 room;
+        int compression;
+    };
+    const std::vector<Row> rows = {
+        {"full from the start", 0, 0},
+        {"full within the first buffer", 5000, 0},
+        {"full after some pages", 300000, 0},
+        {"full within the compressed job", 5000, 1},
+    };
+    for (const auto& [why, threading] : kThreadings) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(why) + ", " + row.why);
+            FullDevice device(row.room);
+            EXPECT_THROW(PrintedJob(row.compression, device, threading), PdfWriteError);
+            EXPECT_EQ(row.room, device.taken);
+            EXPECT_EQ(1, device.refusals);
+            EXPECT_EQ(QStringLiteral("No space left on device"), device.errorString());
+        }
     }
 }
 
