@@ -11,6 +11,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace impaginatore::host::pdf {
@@ -358,8 +359,13 @@ bool SeveralProcessors() {
 
 PdfWriter::PdfWriter(QIODevice& device, int compression, Threading threading)
     : compression_(compression), output_(std::make_unique<Output>(device, compression)) {
-    if (threading == Threading::kWorker || (threading == Threading::kAuto && SeveralProcessors()))
+    if (threading == Threading::kInline || (threading == Threading::kAuto && !SeveralProcessors()))
+        return;
+    try {
         worker_ = std::make_unique<Worker>(*output_);
+    } catch (const std::system_error&) {
+        // No thread to be had: the caller's thread writes, as on one processor.
+    }
 }
 
 // The worker goes first: it may be using the output.
