@@ -31,12 +31,17 @@ TwipMetrics::~TwipMetrics() = default;
 void TwipMetrics::Refresh(const std::shared_ptr<StdFont>& font) {
     if (metrics_ && cachedFont_ == font && cachedRevision_ == font->Revision())
         return;
-    advances_.reset();
-    qfont_ = QFont(ToQFont(*font), device_.get());
-    metrics_.emplace(qfont_, device_.get());
-    advances_.emplace(qfont_, *metrics_);
-    rawFont_.reset();
-    glyphs_.clear();
+    QFont next(ToQFont(*font), device_.get());
+    // Another font object that asks for the same Qt font (each engine of a job has its own)
+    // measures the same: the tables made for it, and the probe of its shaping, are kept.
+    if (!metrics_ || next != qfont_) {
+        advances_.reset();
+        qfont_ = std::move(next);
+        metrics_.emplace(qfont_, device_.get());
+        advances_.emplace(qfont_, *metrics_);
+        rawFont_.reset();
+        glyphs_.clear();
+    }
     cachedFont_ = font;
     cachedRevision_ = font->Revision();
     // Sums made in another font are worth nothing now.
