@@ -17,7 +17,7 @@ constexpr char32_t kByteOrderMark = U'\uFEFF';
 }  // namespace
 
 Encoding EncodingOf(std::string_view bytes) {
-    return DecodeUtf8(bytes, [](char32_t) {}) ? Encoding::Utf8 : Encoding::Windows1252;
+    return IsUtf8(bytes) ? Encoding::Utf8 : Encoding::Windows1252;
 }
 
 EncodedInput::EncodedInput(std::string bytes)
@@ -45,13 +45,23 @@ bool PieceDecoder::DecodeNext(size_t bytes, std::u32string& text,
         return bytes_.substr(next_, end - next_);
     }();
     next_ = end;
-    const auto add = [&](char32_t c) { Add(c, text, addedCarriageReturns); };
-    if (encoding_ == Encoding::Utf8) {
-        // Whole sequences of bytes that are valid UTF-8 throughout: this cannot fail.
-        DecodeUtf8(piece, add);
-    } else {
-        for (char byte : piece)
-            add(Windows1252(static_cast<unsigned char>(byte)));
+    for (size_t i = 0; i < piece.size();) {
+        if (const size_t ascii = AsciiPrefix(piece.substr(i))) {
+            AddAscii(piece.substr(i, ascii), text, addedCarriageReturns);
+            i += ascii;
+            continue;
+        }
+        char32_t c = 0;
+        // Whole sequences of bytes that are valid UTF-8 throughout: a sequence is never 0 bytes
+        // long. Were it (bytes of another encoding than the one given), each byte is taken as
+        // Windows-1252, so that decoding still ends.
+        size_t length = encoding_ == Encoding::Utf8 ? DecodeUtf8Sequence(piece.substr(i), c) : 0;
+        if (length == 0) {
+            c = Windows1252(static_cast<unsigned char>(piece[i]));
+            length = 1;
+        }
+        Add(c, text, addedCarriageReturns);
+        i += length;
     }
     return true;
 }
@@ -77,6 +87,27 @@ void PieceDecoder::Add(char32_t c, std::u32string& text,
     text.push_back(c);
     ++made_;
     previous_ = c;
+}
+
+void PieceDecoder::AddAscii(std::string_view run, std::u32string& text,
+                            std::vector<size_t>* addedCarriageReturns) {
+    started_ = true;  // an ASCII character is no byte order mark
+    for (size_t from = 0; from < run.size();) {
+        const size_t lf = std::min(run.find('\n', from), run.size());
+        // The bytes before the LF are the characters themselves: copied, widened, in one go.
+        const size_t at = text.size();
+        text.resize(at + (lf - from));
+        char32_t* out = text.data() + at;
+        for (size_t k = from; k < lf; ++k)
+            *out++ = static_cast<unsigned char>(run[k]);
+        made_ += lf - from;
+        if (lf > from)
+            previous_ = static_cast<unsigned char>(run[lf - 1]);
+        if (lf == run.size())
+            break;
+        Add(U'\n', text, addedCarriageReturns);
+        from = lf + 1;
+    }
 }
 
 size_t InputCharacters(const EncodedInput& input, size_t count) {

@@ -59,6 +59,9 @@ class PieceDecoder {
 
   private:
     void Add(char32_t c, std::u32string& text, std::vector<size_t>* addedCarriageReturns);
+    // Adds a run of ASCII bytes (the same characters in either encoding) a line at a time.
+    void AddAscii(std::string_view run, std::u32string& text,
+                  std::vector<size_t>* addedCarriageReturns);
 
     std::string_view bytes_;
     Encoding encoding_;

@@ -239,7 +239,8 @@ int Run(const Options& options, host::QtHost& host) {
     engine.DocumentStart();
     LayoutDriver driver(engine, *printer);
     driver.SetPageCount(dryRun.pages);
-    const size_t total = std::max<size_t>(job.Characters(), 1);
+    // The share done is shown only on the progress line; counting decodes the whole input.
+    const size_t total = progress ? std::max<size_t>(job.Characters(), 1) : 1;
     size_t piece = 0;
     driver.Print(job, [&](size_t done) {
         StopIfInterrupted();

@@ -10,7 +10,10 @@
 // - the page reader, on pieces of that size, gives SplitPages' pages of the whole text, each
 //   view whole paragraphs;
 // - the sample-file reader gives the same characters (without the line-end changes), with one
-//   trailing CR LF removed.
+//   trailing CR LF removed;
+// - the shared UTF-8 decoder and validity check, which skip over ASCII eight bytes at a time,
+//   agree with a plain decoder that looks at one byte after another: same verdict, and the same
+//   characters handed over before a fault.
 // Anything else, and any sanitizer report, is a finding.
 
 #include <unistd.h>
@@ -39,16 +42,62 @@ using impaginatore::cli::InputText;
     std::abort();
 }
 
+// UTF-8 decoded one byte after another, as plainly as it can be written: the characters of the
+// well-formed prefix of `bytes`, and whether that prefix is all of them.
+bool PlainUtf8(std::string_view bytes, std::u32string& text) {
+    for (size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        size_t length = 0;
+        char32_t c = 0;
+        char32_t lowest = 0;
+        if (lead < 0x80)
+            length = 1, c = lead;
+        else if (lead >= 0xC0 && lead < 0xE0)
+            length = 2, c = lead & 0x1F, lowest = 0x80;
+        else if (lead >= 0xE0 && lead < 0xF0)
+            length = 3, c = lead & 0x0F, lowest = 0x800;
+        else if (lead >= 0xF0 && lead < 0xF8)
+            length = 4, c = lead & 0x07, lowest = 0x10000;
+        else
+            return false;
+        if (i + length > bytes.size())
+            return false;
+        for (size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            if (next < 0x80 || next >= 0xC0)
+                return false;
+            c = (c << 6) | (next & 0x3F);
+        }
+        if (c < lowest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+        text.push_back(c);
+        i += length;
+    }
+    return true;
+}
+
 // The characters of `bytes` as the system's 8-bit text, with nothing else done to them.
 std::u32string Plain(std::string_view bytes, bool& utf8) {
     std::u32string text;
-    utf8 = impaginatore::DecodeUtf8(bytes, [&text](char32_t c) { text.push_back(c); });
+    utf8 = PlainUtf8(bytes, text);
     if (!utf8) {
         text.clear();
         for (char byte : bytes)
             text.push_back(impaginatore::Windows1252(static_cast<unsigned char>(byte)));
     }
     return text;
+}
+
+void CheckSharedDecoder(std::string_view bytes) {
+    std::u32string plain;
+    const bool plainUtf8 = PlainUtf8(bytes, plain);
+    std::u32string shared;
+    const bool sharedUtf8 =
+        impaginatore::DecodeUtf8(bytes, [&shared](char32_t c) { shared.push_back(c); });
+    if (sharedUtf8 != plainUtf8 || impaginatore::IsUtf8(bytes) != plainUtf8)
+        Finding("the shared UTF-8 decoder judges the bytes otherwise", bytes);
+    if (shared != plain)
+        Finding("the shared UTF-8 decoder hands over other characters", bytes);
 }
 
 void CheckToolInput(std::string_view bytes) {
@@ -159,6 +208,7 @@ void CheckSampleFile(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    CheckSharedDecoder(bytes);
     CheckToolInput(bytes);
     CheckSampleFile(bytes);
     if (!bytes.empty()) {

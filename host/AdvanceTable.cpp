@@ -9,8 +9,6 @@ namespace impaginatore::host {
 
 namespace {
 
-constexpr int32_t kUnknown = std::numeric_limits<int32_t>::min();
-
 // GSUB features that Qt applies by default and that join or change characters by their
 // neighbours: a font with any of them is not measured by pairs. (Composition, ccmp, acts on
 // marks, which are never simple.)
@@ -55,7 +53,7 @@ AdvanceTable::AdvanceTable(const QFont& font, const QFontMetricsF& metrics)
     additive_ = ShapingIsPairwise(font);
 }
 
-char16_t AdvanceTable::SimpleUnit(char32_t c) {
+char16_t AdvanceTable::OtherSimpleUnit(char32_t c) {
     if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029)
         return u' ';  // the device measures and draws these as a space
     if (c < 0x7F)
@@ -94,14 +92,14 @@ bool AdvanceTable::ShapingIsPairwise(const QFont& font) {
     return true;
 }
 
-int64_t AdvanceTable::Advance(char16_t unit) {
+int64_t AdvanceTable::MeasureAdvance(char16_t unit) {
     int32_t& advance = advances_[unit];
     if (advance == kUnknown)
         advance = static_cast<int32_t>(Measure(QString(QChar(unit))));
     return advance;
 }
 
-int64_t AdvanceTable::Kerning(char16_t a, char16_t b) {
+int64_t AdvanceTable::MeasureKerning(char16_t a, char16_t b) {
     int32_t* slot;
     if (a < kDenseUnits && b < kDenseUnits) {
         if (denseKerning_.empty())

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -40,17 +41,37 @@ class AdvanceTable {
 
     // The UTF-16 unit that the device measures for `c` when c is simple (a control character
     // or separator is measured as a space), or 0 when c is not simple.
-    static char16_t SimpleUnit(char32_t c);
+    static char16_t SimpleUnit(char32_t c) {
+        if (c >= 0x20 && c < 0x7F)  // printable ASCII, most of any text: itself
+            return static_cast<char16_t>(c);
+        return OtherSimpleUnit(c);
+    }
 
-    // Advance of one simple unit, and kerning of the pair (a, b), in 1/64 pixel.
-    int64_t Advance(char16_t unit);
-    int64_t Kerning(char16_t a, char16_t b);
+    // Advance of one simple unit, and kerning of the pair (a, b), in 1/64 pixel. Measured by Qt
+    // the first time, from the tables after that.
+    int64_t Advance(char16_t unit) {
+        const int32_t advance = advances_[unit];
+        return advance != kUnknown ? advance : MeasureAdvance(unit);
+    }
+    int64_t Kerning(char16_t a, char16_t b) {
+        if (a < kDenseUnits && b < kDenseUnits && !denseKerning_.empty()) {
+            const int32_t kerning = denseKerning_[static_cast<size_t>(a) * kDenseUnits + b];
+            if (kerning != kUnknown)
+                return kerning;
+        }
+        return MeasureKerning(a, b);
+    }
 
     // Width of `text` in 1/64 pixel, or nothing when a character is not simple or the font is
     // not additive.
     std::optional<int64_t> Width(std::u32string_view text);
 
   private:
+    static constexpr int32_t kUnknown = std::numeric_limits<int32_t>::min();  // not measured yet
+
+    static char16_t OtherSimpleUnit(char32_t c);  // SimpleUnit of all but printable ASCII
+    int64_t MeasureAdvance(char16_t unit);
+    int64_t MeasureKerning(char16_t a, char16_t b);
     int64_t Measure(const QString& text) const;  // Qt's width in 1/64 pixel
     bool ShapingIsPairwise(const QFont& font);
 

@@ -11,13 +11,22 @@ namespace impaginatore::host {
 QtHost::QtHost() : pdf_(std::make_shared<PdfFilePrinter>()) {
     const QString application = QCoreApplication::applicationName();
     SetJobName(application.isEmpty() ? QStringLiteral("Impaginatore") : application);
-    RefreshQueues();
-    current_ = pdf_;
-    const QString defaultQueue = QPrinterInfo::defaultPrinterName();
-    for (const auto& queue : queues_) {
-        if (!defaultQueue.isEmpty() && QString::fromStdString(queue->DeviceName()) == defaultQueue)
-            current_ = queue;
+}
+
+std::shared_ptr<Surface> QtHost::Printer() {
+    // CUPS is asked for its default queue only when the current printer is first wanted, and
+    // not at all when one is set first: a job to a file never waits for the print server.
+    if (!current_) {
+        RefreshQueues();
+        current_ = pdf_;
+        const QString defaultQueue = QPrinterInfo::defaultPrinterName();
+        for (const auto& queue : queues_) {
+            if (!defaultQueue.isEmpty() &&
+                QString::fromStdString(queue->DeviceName()) == defaultQueue)
+                current_ = queue;
+        }
     }
+    return current_;
 }
 
 void QtHost::RefreshQueues() {

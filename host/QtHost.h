@@ -19,7 +19,8 @@ class QtHost : public Host {
     // The current printer is CUPS's default queue when there is one, else the PDF printer.
     QtHost();
 
-    std::shared_ptr<Surface> Printer() override { return current_; }
+    // The current printer; the first call, unless a printer was set before, picks the default.
+    std::shared_ptr<Surface> Printer() override;
     // Raises HostError(InvalidArgument) for a null printer.
     void SetPrinter(std::shared_ptr<Surface> printer) override;
     // Reads the queues again. A queue seen before keeps its object (and its settings).
@@ -40,7 +41,7 @@ class QtHost : public Host {
     QString jobName_;
     std::shared_ptr<PdfFilePrinter> pdf_;
     std::vector<std::shared_ptr<CupsPrinter>> queues_;
-    std::shared_ptr<Surface> current_;
+    std::shared_ptr<Surface> current_;  // nothing until chosen or set
     QtPrintDialog dialog_{*this};
 };
 

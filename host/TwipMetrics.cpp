@@ -31,12 +31,17 @@ TwipMetrics::~TwipMetrics() = default;
 void TwipMetrics::Refresh(const std::shared_ptr<StdFont>& font) {
     if (metrics_ && cachedFont_ == font && cachedRevision_ == font->Revision())
         return;
-    advances_.reset();
-    qfont_ = QFont(ToQFont(*font), device_.get());
-    metrics_.emplace(qfont_, device_.get());
-    advances_.emplace(qfont_, *metrics_);
-    rawFont_.reset();
-    glyphs_.clear();
+    QFont next(ToQFont(*font), device_.get());
+    // Another font object that asks for the same Qt font (each engine of a job has its own)
+    // measures the same: the tables made for it, and the probe of its shaping, are kept.
+    if (!metrics_ || next != qfont_) {
+        advances_.reset();
+        qfont_ = std::move(next);
+        metrics_.emplace(qfont_, device_.get());
+        advances_.emplace(qfont_, *metrics_);
+        rawFont_.reset();
+        glyphs_.clear();
+    }
     cachedFont_ = font;
     cachedRevision_ = font->Revision();
     // Sums made in another font are worth nothing now.
@@ -92,15 +97,19 @@ std::optional<int64_t> TwipMetrics::HintedWidth(size_t first, size_t last) {
     // Extend the sums to `last`, stopping at the first character that is not simple.
     if (sums_.empty())
         sums_.push_back(0);
-    while (simpleEnd_ < last) {
-        const char16_t unit = AdvanceTable::SimpleUnit(hinted_[simpleEnd_]);
-        if (unit == 0)
-            return std::nullopt;
-        int64_t sum = sums_.back() + table.Advance(unit);
-        if (simpleEnd_ > 0)
-            sum += table.Kerning(AdvanceTable::SimpleUnit(hinted_[simpleEnd_ - 1]), unit);
-        sums_.push_back(sum);
-        ++simpleEnd_;
+    if (simpleEnd_ < last) {
+        char16_t previous = simpleEnd_ > 0 ? AdvanceTable::SimpleUnit(hinted_[simpleEnd_ - 1]) : 0;
+        int64_t sum = sums_.back();
+        for (; simpleEnd_ < last; ++simpleEnd_) {
+            const char16_t unit = AdvanceTable::SimpleUnit(hinted_[simpleEnd_]);
+            if (unit == 0)
+                return std::nullopt;
+            sum += table.Advance(unit);
+            if (simpleEnd_ > 0)
+                sum += table.Kerning(previous, unit);
+            sums_.push_back(sum);
+            previous = unit;
+        }
     }
     // The sums hold the kerning of every pair; the view has none with the character before
     // it, nor across the points where Qt cuts it into pieces.
@@ -147,6 +156,9 @@ std::optional<QGlyphRun> TwipMetrics::GlyphRun(const std::shared_ptr<StdFont>& f
         return std::nullopt;
     runGlyphs_.resize(static_cast<qsizetype>(text.size()));
     runPositions_.resize(static_cast<qsizetype>(text.size()));
+    // Filled through their data: indexing a QList checks for a shared copy at every element.
+    quint32* glyphs = runGlyphs_.data();
+    QPointF* positions = runPositions_.data();
     int64_t x = 0;  // in 1/64 twip, as TextWidth adds up
     char16_t previous = 0;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -164,9 +176,8 @@ std::optional<QGlyphRun> TwipMetrics::GlyphRun(const std::shared_ptr<StdFont>& f
             return std::nullopt;  // drawn from a fallback face: leave it to Qt
         if (i % AdvanceTable::kItemLength != 0)
             x += table.Kerning(previous, unit);
-        runGlyphs_[static_cast<qsizetype>(i)] = glyph;
-        runPositions_[static_cast<qsizetype>(i)] =
-            QPointF(static_cast<double>(x) / AdvanceTable::kUnitsPerPixel, 0);
+        glyphs[i] = glyph;
+        positions[i] = QPointF(static_cast<double>(x) / AdvanceTable::kUnitsPerPixel, 0);
         x += table.Advance(unit);
         previous = unit;
     }

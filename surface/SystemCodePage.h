@@ -4,6 +4,8 @@
 // byte is a character, so reading a file never loses one. Shared by every reader of text files.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace impaginatore {
@@ -12,38 +14,79 @@ namespace impaginatore {
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) keep their value as a C1 control, as the system maps them.
 char32_t Windows1252(unsigned char byte);
 
-// Hands each character of `bytes` to `add` while they are well-formed UTF-8: no overlong forms,
-// no surrogates, nothing above U+10FFFF, no sequence cut short. False at the first fault, after
-// the characters before it were handed over.
+// How many bytes at the start of `bytes` are ASCII (below 0x80), the same characters in either
+// encoding. Looks at eight bytes at a time: most text is nothing else.
+inline size_t AsciiPrefix(std::string_view bytes) {
+    constexpr uint64_t kHighBits = 0x8080808080808080;
+    size_t i = 0;
+    for (; bytes.size() - i >= 8; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        if (word & kHighBits)
+            break;
+    }
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80)
+        ++i;
+    return i;
+}
+
+// Decodes the UTF-8 sequence that starts `bytes` with a byte of 0x80 or more into `c`, and
+// gives its length, or 0 when it is not well formed: no overlong forms, no surrogates, nothing
+// above U+10FFFF, no sequence cut short.
+inline size_t DecodeUtf8Sequence(std::string_view bytes, char32_t& c) {
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    size_t length = 0;
+    char32_t lowest = 0;  // the smallest value that needs this many bytes
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, c = lead & 0x1F, lowest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, c = lead & 0x0F, lowest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, c = lead & 0x07, lowest = 0x10000;
+    } else {
+        return 0;  // a continuation byte or 0xF8..0xFF where a character starts
+    }
+    if (bytes.size() < length)
+        return 0;
+    for (size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(bytes[k]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (next & 0x3F);
+    }
+    if (c < lowest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+// Whether all of `bytes` is well-formed UTF-8 (see DecodeUtf8Sequence).
+inline bool IsUtf8(std::string_view bytes) {
+    for (size_t i = 0; i < bytes.size();) {
+        i += AsciiPrefix(bytes.substr(i));
+        if (i == bytes.size())
+            break;
+        char32_t c;
+        const size_t length = DecodeUtf8Sequence(bytes.substr(i), c);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// Hands each character of `bytes` to `add` while they are well-formed UTF-8 (see
+// DecodeUtf8Sequence). False at the first fault, after the characters before it were handed over.
 template <typename AddCharacter>
 bool DecodeUtf8(std::string_view bytes, AddCharacter&& add) {
     for (size_t i = 0; i < bytes.size();) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        size_t length = 0;
-        char32_t c = 0;
-        char32_t lowest = 0;  // the smallest value that needs this many bytes
-        if (lead < 0x80) {
-            add(char32_t{lead});
-            ++i;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2, c = lead & 0x1F, lowest = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3, c = lead & 0x0F, lowest = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4, c = lead & 0x07, lowest = 0x10000;
-        } else {
-            return false;  // a continuation byte or 0xF8..0xFF where a character starts
-        }
-        if (bytes.size() - i < length)
-            return false;
-        for (size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            c = (c << 6) | (next & 0x3F);
-        }
-        if (c < lowest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        const size_t ascii = AsciiPrefix(bytes.substr(i));
+        for (size_t end = i + ascii; i < end; ++i)
+            add(char32_t{static_cast<unsigned char>(bytes[i])});
+        if (i == bytes.size())
+            break;
+        char32_t c;
+        const size_t length = DecodeUtf8Sequence(bytes.substr(i), c);
+        if (length == 0)
             return false;
         add(c);
         i += length;

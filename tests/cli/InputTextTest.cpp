@@ -50,6 +50,38 @@ TEST(InputTextTest, DecodesAndNormalisesLineEnds) {
     }
 }
 
+TEST(InputTextTest, DecodesTheSameWhereverALongAsciiRunIsBroken) {
+    // Runs of ASCII are passed over eight bytes at a time: whatever ends a run must be seen at
+    // any offset into such a word, the last bytes of the input included.
+    struct Row {
+        const char* why;
+        std::string inserted;
+        std::u32string text;
+        Encoding encoding;
+    };
+    const std::vector<Row> rows = {
+        {"a two-byte character", "\xC3\xA8", U"\u00E8", Encoding::Utf8},
+        {"a four-byte character", "\xF0\x9F\x98\x80", U"\U0001F600", Encoding::Utf8},
+        {"a lone LF", "\n", U"\r\n", Encoding::Utf8},
+        {"CR LF", "\r\n", U"\r\n", Encoding::Utf8},
+        {"a stray continuation byte", "\x80", U"\u20AC", Encoding::Windows1252},
+        {"a lead byte without its continuation", "\xC3", U"\u00C3", Encoding::Windows1252},
+    };
+    constexpr size_t kLength = 24;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        for (size_t at = 0; at <= kLength; ++at) {
+            SCOPED_TRACE("after " + std::to_string(at) + " ASCII bytes");
+            const std::string bytes =
+                std::string(at, 'a') + row.inserted + std::string(kLength - at, 'z');
+            const InputText input = DecodeInput(bytes);
+            EXPECT_TRUE(std::u32string(at, U'a') + row.text + std::u32string(kLength - at, U'z') ==
+                        input.text);
+            EXPECT_EQ(row.encoding, input.encoding);
+        }
+    }
+}
+
 TEST(InputTextTest, PositionsMapBackToTheInputsCharacters) {
     const InputText input = DecodeInput("ab\ncd\r\ne\n");  // 9 characters in the input
     ASSERT_EQ(U"ab\r\ncd\r\ne\r\n", input.text);

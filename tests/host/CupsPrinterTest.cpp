@@ -55,6 +55,21 @@ TEST_F(CupsPrinterTest, CollectionIsTheQueuesInCupsOrderThenThePdfPrinter) {
     EXPECT_EQ(host.PdfPrinter(), host.Printer());
 }
 
+// CUPS is asked for its default only when the current printer is first wanted; asked before the
+// collection is read, it is the same queue, the same object the collection then holds, and a
+// printer set before it was ever asked stays current.
+TEST_F(CupsPrinterTest, TheDefaultQueueIsCurrentWhicheverIsAskedFirst) {
+    host::QtHost host;
+    const std::shared_ptr<Surface> current = host.Printer();
+    EXPECT_EQ("Impaginatore_Test", current->DeviceName());
+    EXPECT_EQ(current, host.Printers().front());
+    EXPECT_EQ(current, host.Printer());
+
+    host::QtHost setFirst;
+    setFirst.SetPrinter(setFirst.PdfPrinter());
+    EXPECT_EQ(setFirst.PdfPrinter(), setFirst.Printer());
+}
+
 // The engine sets orientation 2 and copies 3 on the current printer; CUPS receives a landscape
 // document of two pages, and the job carries copies = 3 and the job's name.
 TEST_F(CupsPrinterTest, OrientationAndCopiesReachCups) {

@@ -97,6 +97,40 @@ TEST(TwipMetrics, WidthsAreQtsForEveryPieceOfText) {
     }
 }
 
+TEST(TwipMetrics, EachFontObjectMeasuresAsItsOwnFont) {
+    // Font objects that ask for the same Qt font share one set of tables; any that differs, or
+    // one changed since it was last measured, must be measured in its own font.
+    const auto serif = FontNamed("Liberation Serif", 11);
+    const auto sameAgain = FontNamed("Liberation Serif", 11);
+    const auto bold = FontNamed("Liberation Serif", 11);
+    bold->SetBold(true);
+    const auto larger = FontNamed("Liberation Serif", 11.5);
+    const auto changed = FontNamed("Liberation Serif", 11);
+    struct Step {
+        std::shared_ptr<StdFont> font;
+        const char* why;
+    };
+    const Step steps[] = {
+        {serif, "the first font"},
+        {sameAgain, "another object of the same font"},
+        {bold, "the same face in bold"},
+        {serif, "back to the first"},
+        {larger, "another size"},
+        {sameAgain, "the same font once more"},
+        {changed, "an object about to change, measured as it is first"},
+    };
+    const std::u32string text = U"AVANTI, Tommaso: \u201cVa\u2019 bene\u201d fino a l\u00ec.";
+    TwipMetrics metrics;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.why);
+        EXPECT_EQ(QtReference(*step.font).Width(text), metrics.TextWidth(step.font, text));
+    }
+    changed->SetItalic(true);
+    EXPECT_EQ(QtReference(*changed).Width(text), metrics.TextWidth(changed, text))
+        << "the same object, italic since";
+    EXPECT_NE(metrics.TextWidth(serif, text), metrics.TextWidth(changed, text));
+}
+
 TEST(TwipMetrics, HintedPiecesOfAParagraphMeasureAsWithoutTheHint) {
     std::mt19937 random(10);
     for (const FontRow& row : kFonts) {
