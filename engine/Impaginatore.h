@@ -126,10 +126,12 @@ class Impaginatore {
     void PrintLine(std::u32string_view LineText, bool IsLastLine);
 
     // Text flow. PrintParagraphs cuts the text at each CR LF and hands every paragraph to
-    // WrapParagraph, which breaks it completely into lines (views of the paragraph) and then
-    // prints them, the last with IsLastLine true.
+    // WrapParagraph, which breaks it completely into lines (views of the paragraph, collected
+    // by AppendLine) and then prints them, the last with IsLastLine true.
     void PrintParagraphs(std::u32string_view Text);
     void WrapParagraph(std::u32string_view ParagraphText);
+    static void AppendLine(std::vector<std::u32string_view>& LineList,
+                           std::u32string_view LineText);
 
     // Page capacity.
     bool MeasurePage(std::u32string_view Text, int32_t StartChar, int32_t& LastChar, float FromY,

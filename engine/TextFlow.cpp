@@ -159,15 +159,23 @@ void Impaginatore::WrapParagraph(std::u32string_view ParagraphText) {
         const std::optional<Cut> cut = NextCut(*Surface, LineWidth, remaining, start, spaces);
         if (!cut)
             break;
-        lines.push_back(remaining.substr(0, cut->length));
+        AppendLine(lines, remaining.substr(0, cut->length));
         start += cut->length + (cut->dropsSpace ? 1 : 0);
     }
     // The rest, possibly empty: an empty paragraph, or a break at a trailing space, prints a
     // blank last line.
-    lines.push_back(ParagraphText.substr(start));
+    AppendLine(lines, ParagraphText.substr(start));
 
     for (std::size_t k = 0; k < lines.size(); ++k)
         PrintLine(lines[k], k + 1 == lines.size());
+}
+
+// A line is a view of its paragraph, so appending copies no text. The list has no size limit
+// of its own, and a failure to grow it (std::bad_alloc) reaches the caller: a line is never
+// left out while the wrapping goes on.
+void Impaginatore::AppendLine(std::vector<std::u32string_view>& LineList,
+                              std::u32string_view LineText) {
+    LineList.push_back(LineText);
 }
 
 }  // namespace impaginatore
