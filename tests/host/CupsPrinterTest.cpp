@@ -87,9 +87,9 @@ TEST_F(CupsPrinterTest, OrientationAndCopiesReachCups) {
     EXPECT_EQ(3, queue->Copies());
     EXPECT_FLOAT_EQ(queue->ScaleHeight(), engine.ScaleHeight());
     EXPECT_GT(engine.ScaleWidth(), portraitWidth);  // landscape: the long side across
-    queue->Print(U"Landscape page one");
+    ASSERT_TRUE(engine.DocumentPrintText(U"Landscape page one"));
     ASSERT_TRUE(engine.DocumentNewPage());
-    queue->Print(U"Landscape page two");
+    ASSERT_TRUE(engine.DocumentPrintText(U"Landscape page two"));
     ASSERT_TRUE(engine.DocumentEnd());
     const int jobId = queue->LastJobId();
     ASSERT_GT(jobId, 0);
@@ -118,6 +118,7 @@ TEST_F(CupsPrinterTest, OrientationAndCopiesReachCups) {
     const double marginLeft = (received.PageSize(0).width() - Points(queue->ScaleWidth())) / 2;
     EXPECT_GT(marginLeft, 0);
     EXPECT_NEAR(marginLeft, first[0].left, kPositionTolerance);
+    EXPECT_EQ(1u, received.Find(1, "two").size());
 }
 
 void ExpectDeviceError(const std::function<void()>& call, const std::string& printer,
