@@ -267,5 +267,27 @@ TEST_F(EngineRoundTripTest, PictureOnAPrinterThatFailsIsNotASuccess) {
     EXPECT_TRUE(engine_.DocumentStart()) << "the document was left open";
 }
 
+// Text meets the failed output at its first line: the engine's call raises the device error and
+// no file is left; once the folder is usable the next job prints.
+TEST_F(EngineRoundTripTest, TextOnAPrinterThatFailsRaisesTheDeviceError) {
+    const QString plainFile = QDir(folder_.Path()).filePath(QStringLiteral("plain-file"));
+    QFile(plainFile).open(QIODevice::WriteOnly);
+    folder_.Redirect(plainFile + QStringLiteral("/pdf"));
+    try {
+        engine_.PrintText(U"lost words");
+        ADD_FAILURE() << "PrintText reported a success";
+    } catch (const HostError& error) {
+        EXPECT_EQ(ErrorCode::DeviceError, error.Code()) << error.what();
+    }
+    EXPECT_TRUE(host_.PdfPrinter()->LastFile().isEmpty());
+
+    // The failed call left its document open, as errors pass through; ending it reports the
+    // job as not printed again, and closes it.
+    folder_.Redirect(folder_.Path());
+    EXPECT_THROW(engine_.DocumentEnd(), HostError);
+    ASSERT_TRUE(engine_.PrintText(U"recovered words"));
+    EXPECT_EQ(1u, PdfDocument(host_.PdfPrinter()->LastFile()).Find(0, "recovered").size());
+}
+
 }  // namespace
 }  // namespace impaginatore::testing
