@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "engine/Impaginatore.h"
+#include "host/CupsPrinter.h"
 #include "host/QtHost.h"
+#include "tests/host/CupsJobs.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/PdfDocument.h"
 #include "tests/host/PrintDialogAnswer.h"
@@ -138,6 +140,32 @@ TEST_F(PrintDialogTest, TheNextPrintUsesTheChoice) {
     ASSERT_EQ(1, pdf.Pages());
     EXPECT_EQ(QSizeF(842, 595), pdf.PageSize(0));  // A4 turned
     EXPECT_EQ(1u, pdf.Find(0, "orizzontale").size());
+}
+
+// A CUPS queue chosen in the dialog, one whose name is longer than the device mode holds: the
+// next print is a job on that queue with the copies and the orientation of the choice.
+TEST_F(PrintDialogTest, TheNextPrintGoesToTheChosenQueueWithItsSettings) {
+    Offered offered;
+    AnswerNextDialog(host_, {kLongQueue, 3, true}, offered);
+    ASSERT_TRUE(engine_.ChoosePrinterOptions());
+    ASSERT_TRUE(engine_.PrintText(U"Stampa sulla coda scelta"));
+    auto queue = std::dynamic_pointer_cast<host::CupsPrinter>(host_.Printer());
+    ASSERT_TRUE(queue);
+    EXPECT_EQ(kLongQueue, queue->DeviceName());
+    const int jobId = queue->LastJobId();
+    ASSERT_GT(jobId, 0);
+    const QString attributes = WaitForJobEnd(jobId);
+    EXPECT_EQ(QStringLiteral("3"), Attribute(attributes, QStringLiteral("copies")))
+        << attributes.toStdString();
+    // CUPS lists the job under that queue: "<queue>-<id>".
+    const QString jobs =
+        RunTool(QStringLiteral("lpstat"), {"-W", "all", "-o", QString::fromLatin1(kLongQueue)});
+    EXPECT_TRUE(jobs.contains(QStringLiteral("%1-%2 ").arg(kLongQueue).arg(jobId)))
+        << jobs.toStdString();
+    const PdfDocument received(SpooledDocument(jobId));
+    ASSERT_EQ(1, received.Pages());
+    EXPECT_GT(received.PageSize(0).width(), received.PageSize(0).height());
+    EXPECT_EQ(1u, received.Find(0, "scelta").size());
 }
 
 }  // namespace
