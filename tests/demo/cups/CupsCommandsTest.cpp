@@ -1,5 +1,6 @@
-// The window's commands on a CUPS queue of a private cupsd (the host tests' fixture): what the
-// queue receives is the document exactly as sent, read back with poppler.
+// The window's commands on CUPS queues of a private cupsd (the host tests' fixture): what a queue
+// receives is the document exactly as sent, read back with poppler; Qt's real Print dialog is
+// answered by a timer.
 
 #include <gtest/gtest.h>
 
@@ -8,23 +9,22 @@
 #include <QThread>
 #include <chrono>
 
+#include "demo/PreviewShell.h"
 #include "demo/PrinterForm.h"
 #include "host/CupsPrinter.h"
+#include "host/PrintableWindow.h"
 #include "host/QtHost.h"
 #include "tests/demo/RecordingShell.h"
+#include "tests/host/CupsJobs.h"
 #include "tests/host/PdfDocument.h"
+#include "tests/host/PrintDialogAnswer.h"
 
 namespace impaginatore::testing {
 namespace {
 
-QString ServerDir() {
-    return QFileInfo(qEnvironmentVariable("CUPS_SERVER")).path();
-}
-
 // The document of job `jobId` as CUPS received it, once it is there (at most 30 s).
-QString SpooledDocument(int jobId) {
-    const QString path =
-        QStringLiteral("%1/spool/d%2-001").arg(ServerDir()).arg(jobId, 5, 10, QChar(u'0'));
+QString ReceivedDocument(int jobId) {
+    const QString path = SpooledDocument(jobId);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!QFileInfo::exists(path) && std::chrono::steady_clock::now() < deadline)
         QThread::msleep(50);
@@ -44,14 +44,69 @@ TEST(CupsCommands, TheComposedDocumentReachesTheDefaultQueueOnThreePages) {
     form.Command1->click();
     EXPECT_EQ("", shell.Describe());
     ASSERT_GT(queue->LastJobId(), 0);
-    const PdfDocument pdf(SpooledDocument(queue->LastJobId()));
+    const PdfDocument pdf(ReceivedDocument(queue->LastJobId()));
     EXPECT_EQ(3, pdf.Pages());
     EXPECT_FALSE(pdf.Words(2).empty());
 
     form.Cm_StampaImmagine->click();
     EXPECT_EQ("", shell.Describe());
-    const PdfDocument picture(SpooledDocument(queue->LastJobId()));
+    const PdfDocument picture(ReceivedDocument(queue->LastJobId()));
     EXPECT_EQ(1, picture.Pages());
+}
+
+// The program's shell with its message boxes answered at once, so no test blocks on one.
+class AnsweredPreviewShell : public demo::PreviewShell {
+  public:
+    using PreviewShell::PreviewShell;
+    void ShowFailure(QWidget*, const QString&, const QString& text, const QString&) override {
+        messages += text.toStdString() + "\n";
+    }
+    void ShowWarning(QWidget*, const QString&, const QString& text) override {
+        messages += text.toStdString() + "\n";
+    }
+    std::string messages;
+};
+
+// "Scelta Stampante" in Qt's real dialog picks a queue, two copies, landscape; "Stampa Solo
+// Testo" then prints the sample there with those settings, and "Anteprima" shows a page of that
+// queue's landscape printable area.
+TEST(CupsCommands, TheQueueChosenInTheDialogPrintsTheSampleAndSizesThePreview) {
+    if (!QFileInfo::exists(ServerDir() + QStringLiteral("/cups.sock")))
+        GTEST_SKIP() << "no private cupsd (it needs root): " << ServerDir().toStdString();
+    const std::string chosen = "Shared_Office_Printer_On_The_Second_Floor";
+    host::QtHost host;
+    AnsweredPreviewShell shell(host);
+    demo::PrinterForm form(host, shell,
+                           QFileInfo(QStringLiteral(IMPAGINATORE_SAMPLE_TEXT_FILE)).path());
+
+    Offered offered;
+    AnswerNextDialog(host, {chosen, 2, true}, offered);
+    form.Cm_ScegliStampante->click();
+    ASSERT_TRUE(offered.answered);
+    auto queue = std::dynamic_pointer_cast<host::CupsPrinter>(host.Printer());
+    ASSERT_NE(nullptr, queue);
+    EXPECT_EQ(chosen, queue->DeviceName());
+
+    form.Cm_StampaTxt->click();
+    EXPECT_EQ("", shell.messages);
+    const int jobId = queue->LastJobId();
+    ASSERT_GT(jobId, 0);
+    const QString attributes = WaitForJobEnd(jobId);
+    EXPECT_EQ(QStringLiteral("2"), Attribute(attributes, QStringLiteral("copies")))
+        << attributes.toStdString();
+    const PdfDocument pdf(ReceivedDocument(jobId));
+    ASSERT_GE(pdf.Pages(), 1);
+    EXPECT_GT(pdf.PageSize(0).width(), pdf.PageSize(0).height());
+    EXPECT_FALSE(pdf.Words(0).empty());
+
+    form.Cm_Anteprima->click();
+    EXPECT_EQ("", shell.messages);
+    ASSERT_NE(nullptr, shell.Window());
+    const auto& page = shell.Window()->Page();
+    EXPECT_EQ(queue->ScaleWidth(), page->ScaleWidth());
+    EXPECT_EQ(queue->ScaleHeight(), page->ScaleHeight());
+    EXPECT_GT(page->ScaleWidth(), page->ScaleHeight());
+    EXPECT_EQ(jobId, queue->LastJobId()) << "a preview sends no job";
 }
 
 }  // namespace
