@@ -701,5 +701,21 @@ TEST_F(ToolTest, HelpVersionAndPrinters) {
     EXPECT_EQ(1, QDir(dir_.path()).entryList({"Default job *.pdf"}).size());
 }
 
+// The README's own example: the project's README.md, Markdown with tables and code, prints whole,
+// every character but the blanks back in order.
+TEST_F(ToolTest, TheReadmePrintsEveryCharacter) {
+    QFile readme(QStringLiteral(IMPAGINATORE_README));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const std::string text = readme.readAll().toStdString();
+    const ToolResult result = Run({QStringLiteral(IMPAGINATORE_README), "-o", "readme.pdf"});
+    ASSERT_EQ(0, result.status) << result.err;
+    std::string expected, printed;
+    for (const std::string& word : Split(text))
+        expected += word;
+    for (const std::string& word : WordsOf(PdfDocument(Path("readme.pdf"))))
+        printed += word;
+    EXPECT_EQ(expected, printed);
+}
+
 }  // namespace
 }  // namespace impaginatore::testing
