@@ -6,27 +6,14 @@
 #include <QFileInfo>
 #include <QPushButton>
 
-#include "demo/PreviewShell.h"
 #include "demo/PrinterForm.h"
 #include "host/PrintableWindow.h"
 #include "host/QtHost.h"
+#include "tests/demo/AnsweredPreviewShell.h"
 #include "tests/host/HostTestSupport.h"
 
 namespace impaginatore::testing {
 namespace {
-
-// The program's shell with its message boxes answered at once, so no test blocks on one.
-class AnsweredPreviewShell : public demo::PreviewShell {
-  public:
-    using PreviewShell::PreviewShell;
-    void ShowFailure(QWidget*, const QString&, const QString& text, const QString&) override {
-        messages += text.toStdString() + "\n";
-    }
-    void ShowWarning(QWidget*, const QString&, const QString& text) override {
-        messages += text.toStdString() + "\n";
-    }
-    std::string messages;
-};
 
 // Whether any pixel of the row band [top, bottom) of `image` is darker than the paper.
 bool InkBetweenRows(const QImage& image, int top, int bottom) {

@@ -9,11 +9,11 @@
 #include <QThread>
 #include <chrono>
 
-#include "demo/PreviewShell.h"
 #include "demo/PrinterForm.h"
 #include "host/CupsPrinter.h"
 #include "host/PrintableWindow.h"
 #include "host/QtHost.h"
+#include "tests/demo/AnsweredPreviewShell.h"
 #include "tests/demo/RecordingShell.h"
 #include "tests/host/CupsJobs.h"
 #include "tests/host/PdfDocument.h"
@@ -53,19 +53,6 @@ TEST(CupsCommands, TheComposedDocumentReachesTheDefaultQueueOnThreePages) {
     const PdfDocument picture(ReceivedDocument(queue->LastJobId()));
     EXPECT_EQ(1, picture.Pages());
 }
-
-// The program's shell with its message boxes answered at once, so no test blocks on one.
-class AnsweredPreviewShell : public demo::PreviewShell {
-  public:
-    using PreviewShell::PreviewShell;
-    void ShowFailure(QWidget*, const QString&, const QString& text, const QString&) override {
-        messages += text.toStdString() + "\n";
-    }
-    void ShowWarning(QWidget*, const QString&, const QString& text) override {
-        messages += text.toStdString() + "\n";
-    }
-    std::string messages;
-};
 
 // "Scelta Stampante" in Qt's real dialog picks a queue, two copies, landscape; "Stampa Solo
 // Testo" then prints the sample there with those settings, and "Anteprima" shows a page of that
