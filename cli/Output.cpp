@@ -8,13 +8,13 @@
 
 namespace impaginatore::cli {
 
-void ListPrinters(host::QtHost& host, std::ostream& out) {
+void ListPrinters(Host& host, std::ostream& out) {
     const std::shared_ptr<Surface> current = host.Printer();
     for (const std::shared_ptr<Surface>& printer : host.Printers())
         out << printer->DeviceName() << (printer == current ? " (default)" : "") << '\n';
 }
 
-std::shared_ptr<Surface> ChooseOutput(host::QtHost& host, const Options& options) {
+std::shared_ptr<Surface> ChooseOutput(ToolHost& host, const Options& options) {
     if (options.output) {
         const QString path = QFile::decodeName(options.output->c_str());
         const QFileInfo target(path);
@@ -39,16 +39,6 @@ std::shared_ptr<Surface> ChooseOutput(host::QtHost& host, const Options& options
         throw Failure("unknown printer '" + *options.printer + "' (see --list-printers)");
     }
     return host.Printer();
-}
-
-std::string DeliveryNote(const Surface& printer) {
-    if (const auto* queue = dynamic_cast<const host::CupsPrinter*>(&printer)) {
-        if (queue->LastJobId() > 0) {
-            return "sent to " + queue->DeviceName() + " as job " +
-                   std::to_string(queue->LastJobId());
-        }
-    }
-    return {};
 }
 
 }  // namespace impaginatore::cli

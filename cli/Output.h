@@ -7,18 +7,15 @@
 #include <memory>
 
 #include "cli/Options.h"
-#include "host/QtHost.h"
+#include "cli/ToolHost.h"
 
 namespace impaginatore::cli {
 
 // Every printer of the host's collection, one a line, the current one marked "(default)".
-void ListPrinters(host::QtHost& host, std::ostream& out);
+void ListPrinters(Host& host, std::ostream& out);
 
 // The printer the options ask for, made the host's current printer. Raises Failure for a name
 // that is not in the collection and for an output file that cannot be one.
-std::shared_ptr<Surface> ChooseOutput(host::QtHost& host, const Options& options);
-
-// What the tool says on success, or an empty string: the job number of a CUPS queue.
-std::string DeliveryNote(const Surface& printer);
+std::shared_ptr<Surface> ChooseOutput(ToolHost& host, const Options& options);
 
 }  // namespace impaginatore::cli

@@ -6,9 +6,9 @@
 
 #include <csignal>
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QtGlobal>
 #include <algorithm>
@@ -26,11 +26,11 @@
 #include "cli/OneSurfaceHost.h"
 #include "cli/Options.h"
 #include "cli/Output.h"
-#include "cli/Preview.h"
+#include "cli/PrinterModule.h"
 #include "cli/Progress.h"
+#include "cli/ToolHost.h"
 #include "engine/Impaginatore.h"
 #include "host/PictureFile.h"
-#include "host/QtHost.h"
 
 namespace impaginatore::cli {
 namespace {
@@ -143,7 +143,7 @@ struct DryRun {
     std::vector<std::pair<size_t, int>> pageAfter;  // characters done, page then
 };
 
-DryRun LayOutWithoutPrinting(host::QtHost& host, const std::shared_ptr<Surface>& printer,
+DryRun LayOutWithoutPrinting(Host& host, const std::shared_ptr<Surface>& printer,
                              const Options& options, const Job& job) {
     OneSurfaceHost counting(host, std::make_shared<CountingSurface>(printer));
     Impaginatore engine(counting);
@@ -163,10 +163,11 @@ DryRun LayOutWithoutPrinting(host::QtHost& host, const std::shared_ptr<Surface>&
 // Lays the job out on picture boxes and shows them until the window is closed. With
 // IMPAGINATORE_PREVIEW_SNAPSHOT naming a folder, the pages are saved there as page-N.png
 // instead (for tests, which have no one to close the window).
-int ShowPreview(host::QtHost& host, const std::shared_ptr<Surface>& printer, const Options& options,
-                const Job& job) {
+int ShowPreview(Host& host, PrinterModule& module, const std::shared_ptr<Surface>& printer,
+                const Options& options, const Job& job) {
     const int pageCount = LayOutWithoutPrinting(host, printer, options, job).pages;
-    OneSurfaceHost previewHost(host, std::make_shared<PreviewPrinter>(printer));
+    const std::unique_ptr<PreviewPages> pages = module.NewPreview(printer);
+    OneSurfaceHost previewHost(host, pages->Printer());
     Impaginatore engine(previewHost);
     ApplyOptions(options, engine);
     engine.DocumentStart();
@@ -175,24 +176,21 @@ int ShowPreview(host::QtHost& host, const std::shared_ptr<Surface>& printer, con
     driver.Print(job, [](size_t) { StopIfInterrupted(); });
     engine.DocumentEnd();
 
-    const auto& pages = previewHost.Only()->Pages();
     const QString snapshots = qEnvironmentVariable("IMPAGINATORE_PREVIEW_SNAPSHOT");
     if (!snapshots.isEmpty()) {
-        for (size_t i = 0; i < pages.size(); ++i) {
+        for (size_t i = 0; i < pages->Count(); ++i) {
             const QString file = QDir(snapshots).filePath(QStringLiteral("page-%1.png").arg(i + 1));
-            if (!pages[i]->Backing().save(file))
+            if (!pages->Save(i, file))
                 throw Failure("--preview: cannot save " + file.toStdString());
         }
         return 0;
     }
-    PreviewPagesWindow window(
-        pages, QStringLiteral("impagina: %1 (%2 pages)").arg(JobName(options)).arg(pages.size()));
-    window.show();
     ReleaseInterrupts();
-    return QApplication::exec();
+    return pages->Show(
+        QStringLiteral("impagina: %1 (%2 pages)").arg(JobName(options)).arg(pages->Count()));
 }
 
-int Run(const Options& options, host::QtHost& host) {
+int Run(const Options& options, ToolHost& host, PrinterModule* module) {
     if (options.action == Action::ListPrinters) {
         ListPrinters(host, std::cout);
         return 0;
@@ -224,7 +222,7 @@ int Run(const Options& options, host::QtHost& host) {
         return 0;
     }
     if (options.preview)
-        return ShowPreview(host, printer, options, job);
+        return ShowPreview(host, *module, printer, options, job);
 
     // The dry run gives %P, and the pages of the progress line.
     DryRun dryRun;
@@ -250,7 +248,7 @@ int Run(const Options& options, host::QtHost& host) {
     });
     engine.DocumentEnd();  // sends the job: a refusal raises here
     progress.reset();
-    if (const std::string note = DeliveryNote(*printer); !note.empty() && !options.quiet)
+    if (const std::string note = host.DeliveryNote(*printer); !note.empty() && !options.quiet)
         std::cerr << "impagina: " << note << '\n';
     return 0;
 }
@@ -288,14 +286,27 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeDir.isValid())
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir.path()));
     qInstallMessageHandler(QuietQtMessages);
+    // Only a job written to a file, with no preview, does without the printing module and the
+    // libraries it needs.
+    PrinterModule* module = nullptr;
+    if (!options.output || options.preview || options.action == Action::ListPrinters) {
+        try {
+            module = &LoadPrinterModule();
+        } catch (const Failure& failure) {
+            return Complain(failure.what(), kFailed);
+        }
+    }
     // Qt sees only the program's name: the arguments were the tool's, files included.
     int qtArgc = 1;
-    QApplication application(qtArgc, argv);  // widgets, for the preview
-    QApplication::setApplicationName(QStringLiteral("impagina"));
+    const std::unique_ptr<QGuiApplication> application =
+        module ? module->NewApplication(qtArgc, argv)
+               : std::make_unique<QGuiApplication>(qtArgc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("impagina"));
 
     try {
-        impaginatore::host::QtHost host;
-        return Run(options, host);
+        const std::unique_ptr<ToolHost> host =
+            module ? module->NewHost() : std::make_unique<PdfOnlyHost>();
+        return Run(options, *host, module);
     } catch (const Failure& failure) {
         return Complain(failure.what(), kFailed);
     } catch (const impaginatore::HostError& error) {

@@ -58,6 +58,7 @@ install(FILES ${PROJECT_BINARY_DIR}/impaginatore-engine.pc
 
 if(TARGET impagina)
     install(TARGETS impagina RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(TARGETS impagina_printers LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/impaginatore)
     install(FILES ${PROJECT_SOURCE_DIR}/cli/impagina.1
             DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()

@@ -1,6 +1,7 @@
 #include "host/CupsQueue.h"
 
 #include <cups/cups.h>
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <memory>
@@ -10,11 +11,74 @@ namespace impaginatore::host {
 namespace {
 constexpr int kConnectTimeoutMs = 10000;
 
+// libcups and what it brings (GnuTLS, Kerberos, Avahi: some twenty libraries) is loaded the first
+// time a queue is asked for or sent a job, not when the program starts: a program that only ever
+// prints to PDF files never loads it. Qt's own CUPS support loads the same library when it lists
+// the queues.
+#define IMPAGINATORE_CUPS_FUNCTIONS(X) \
+    X(cupsAddIntegerOption)            \
+    X(cupsCancelJob2)                  \
+    X(cupsCreateJob)                   \
+    X(cupsDoRequest)                   \
+    X(cupsEncryption)                  \
+    X(cupsFinishDocument)              \
+    X(cupsFreeOptions)                 \
+    X(cupsLastError)                   \
+    X(cupsLastErrorString)             \
+    X(cupsServer)                      \
+    X(cupsStartDocument)               \
+    X(cupsUser)                        \
+    X(cupsWriteRequestData)            \
+    X(httpAssembleURI)                 \
+    X(httpClose)                       \
+    X(httpConnect2)                    \
+    X(ippAddString)                    \
+    X(ippAddStrings)                   \
+    X(ippDelete)                       \
+    X(ippErrorString)                  \
+    X(ippFindAttribute)                \
+    X(ippGetBoolean)                   \
+    X(ippGetInteger)                   \
+    X(ippGetString)                    \
+    X(ippNewRequest)                   \
+    X(ippPort)
+
+struct CupsLibrary {
+#define IMPAGINATORE_CUPS_POINTER(name) decltype(&::name) name = nullptr;
+    IMPAGINATORE_CUPS_FUNCTIONS(IMPAGINATORE_CUPS_POINTER)
+#undef IMPAGINATORE_CUPS_POINTER
+    std::string error;  // why the library is not there; empty when it is
+};
+
+CupsLibrary LoadCups() {
+    CupsLibrary cups;
+    void* library = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);  // kept for the process
+    if (!library) {
+        const char* why = dlerror();
+        cups.error = std::string("the CUPS library cannot be loaded: ") + (why ? why : "");
+        return cups;
+    }
+#define IMPAGINATORE_CUPS_RESOLVE(name)                                     \
+    cups.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
+    if (!cups.name) {                                                       \
+        cups.error = "the CUPS library lacks " #name;                       \
+        return cups;                                                        \
+    }
+    IMPAGINATORE_CUPS_FUNCTIONS(IMPAGINATORE_CUPS_RESOLVE)
+#undef IMPAGINATORE_CUPS_RESOLVE
+    return cups;
+}
+
+const CupsLibrary& Cups() {
+    static const CupsLibrary cups = LoadCups();
+    return cups;
+}
+
 struct HttpClose {
-    void operator()(http_t* http) const { httpClose(http); }
+    void operator()(http_t* http) const { Cups().httpClose(http); }
 };
 struct IppDelete {
-    void operator()(ipp_t* ipp) const { ippDelete(ipp); }
+    void operator()(ipp_t* ipp) const { Cups().ippDelete(ipp); }
 };
 using Connection = std::unique_ptr<http_t, HttpClose>;
 using IppMessage = std::unique_ptr<ipp_t, IppDelete>;
@@ -25,32 +89,44 @@ std::string QueueName(const std::string& queue) {
 }
 
 std::string ServerName() {
-    return cupsServer() ? cupsServer() : "(none)";
+    const CupsLibrary& cups = Cups();
+    return cups.cupsServer() ? cups.cupsServer() : "(none)";
 }
 
 Connection Connect(std::string& error) {
-    Connection http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                 kConnectTimeoutMs, nullptr));
+    const CupsLibrary& cups = Cups();
+    if (!cups.error.empty()) {
+        error = cups.error;
+        return nullptr;
+    }
+    Connection http(cups.httpConnect2(cups.cupsServer(), cups.ippPort(), nullptr, AF_UNSPEC,
+                                      cups.cupsEncryption(), 1, kConnectTimeoutMs, nullptr));
     if (!http)
         error = "the print server " + ServerName() + " cannot be reached";
     return http;
 }
 
 std::string LastError(const char* doing) {
-    const char* message = cupsLastErrorString();
-    return std::string(doing) + ": " + (message ? message : ippErrorString(cupsLastError()));
+    const CupsLibrary& cups = Cups();
+    const char* message = cups.cupsLastErrorString();
+    return std::string(doing) + ": " +
+           (message ? message : cups.ippErrorString(cups.cupsLastError()));
 }
 
 std::string PrinterUri(const std::string& name) {
+    const CupsLibrary& cups = Cups();
+    const std::string resource = "/printers/" + name;
     char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
-                     "/printers/%s", name.c_str());
+    cups.httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
+                         cups.ippPort(), resource.c_str());
     return uri;
 }
 
 const char* StateMessage(ipp_t* response) {
-    ipp_attribute_t* message = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT);
-    const char* text = message ? ippGetString(message, 0, nullptr) : nullptr;
+    const CupsLibrary& cups = Cups();
+    ipp_attribute_t* message =
+        cups.ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT);
+    const char* text = message ? cups.ippGetString(message, 0, nullptr) : nullptr;
     return text && *text ? text : nullptr;
 }
 }  // namespace
@@ -60,30 +136,31 @@ std::optional<std::string> QueueProblem(const std::string& queue) {
     Connection http = Connect(error);
     if (!http)
         return error;
+    const CupsLibrary& cups = Cups();
     const std::string name = QueueName(queue);
-    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                 PrinterUri(name).c_str());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                 cupsUser());
+    ipp_t* request = cups.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                      PrinterUri(name).c_str());
+    cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                      cups.cupsUser());
     static const char* const kAttributes[] = {"printer-state", "printer-state-message",
                                               "printer-is-accepting-jobs"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                  static_cast<int>(std::size(kAttributes)), nullptr, kAttributes);
-    IppMessage response(cupsDoRequest(http.get(), request, "/"));  // takes the request
-    if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
+    cups.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                       static_cast<int>(std::size(kAttributes)), nullptr, kAttributes);
+    IppMessage response(cups.cupsDoRequest(http.get(), request, "/"));  // takes the request
+    if (cups.cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
         return "there is no such queue on the print server " + ServerName();
-    if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING)
+    if (!response || cups.cupsLastError() > IPP_STATUS_OK_CONFLICTING)
         return LastError("cannot read the queue's state");
 
-    ipp_attribute_t* state = ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM);
-    if (state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED) {
+    ipp_attribute_t* state = cups.ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM);
+    if (state && cups.ippGetInteger(state, 0) == IPP_PSTATE_STOPPED) {
         const char* why = StateMessage(response.get());
         return std::string("the queue is stopped") + (why ? std::string(": ") + why : "");
     }
     ipp_attribute_t* accepting =
-        ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
-    if (accepting && !ippGetBoolean(accepting, 0))
+        cups.ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+    if (accepting && !cups.ippGetBoolean(accepting, 0))
         return "the queue is not accepting jobs";
     return std::nullopt;
 }
@@ -94,6 +171,7 @@ Submission SubmitPdf(const std::string& queue, const std::string& path, const st
     Connection http = Connect(result.error);
     if (!http)
         return result;
+    const CupsLibrary& cups = Cups();
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!file) {
         result.error = "cannot read the job file " + path;
@@ -103,36 +181,37 @@ Submission SubmitPdf(const std::string& queue, const std::string& path, const st
     const std::string name = QueueName(queue);
     cups_option_t* options = nullptr;
     int optionCount = 0;
-    optionCount = cupsAddIntegerOption("copies", copies, optionCount, &options);
-    const int jobId = cupsCreateJob(http.get(), name.c_str(), title.c_str(), optionCount, options);
-    cupsFreeOptions(optionCount, options);
+    optionCount = cups.cupsAddIntegerOption("copies", copies, optionCount, &options);
+    const int jobId =
+        cups.cupsCreateJob(http.get(), name.c_str(), title.c_str(), optionCount, options);
+    cups.cupsFreeOptions(optionCount, options);
     if (jobId <= 0) {
         result.error = LastError("the queue refused the job");
         return result;
     }
 
     auto fail = [&](const std::string& error) {
-        cupsCancelJob2(http.get(), name.c_str(), jobId, 0);
+        cups.cupsCancelJob2(http.get(), name.c_str(), jobId, 0);
         result.error = error;
         return result;
     };
-    if (cupsStartDocument(http.get(), name.c_str(), jobId, title.c_str(), CUPS_FORMAT_PDF, 1) !=
-        HTTP_STATUS_CONTINUE) {
+    if (cups.cupsStartDocument(http.get(), name.c_str(), jobId, title.c_str(), CUPS_FORMAT_PDF,
+                               1) != HTTP_STATUS_CONTINUE) {
         return fail(LastError("cannot send the document"));
     }
     char buffer[65536];
     size_t length;
     while ((length = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-        if (cupsWriteRequestData(http.get(), buffer, length) != HTTP_STATUS_CONTINUE) {
-            cupsFinishDocument(http.get(), name.c_str());
+        if (cups.cupsWriteRequestData(http.get(), buffer, length) != HTTP_STATUS_CONTINUE) {
+            cups.cupsFinishDocument(http.get(), name.c_str());
             return fail(LastError("cannot send the document"));
         }
     }
     if (std::ferror(file.get())) {
-        cupsFinishDocument(http.get(), name.c_str());
+        cups.cupsFinishDocument(http.get(), name.c_str());
         return fail("cannot read the job file " + path);
     }
-    if (cupsFinishDocument(http.get(), name.c_str()) > IPP_STATUS_OK_CONFLICTING) {
+    if (cups.cupsFinishDocument(http.get(), name.c_str()) > IPP_STATUS_OK_CONFLICTING) {
         return fail(LastError("the queue did not take the document"));
     }
     result.jobId = jobId;

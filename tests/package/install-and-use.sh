@@ -2,7 +2,7 @@
 # Installs the build into a temporary prefix and uses it as an outside project would: the
 # program of the README's "Use the library" section, taken from README.md, is built with
 # find_package(Impaginatore) and prints a picture and a text to PDF; an engine program is built
-# with pkg-config alone; the installed tool and its manual page work.
+# with pkg-config alone; the installed tool, its printing module and its manual page work.
 #   install-and-use.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
@@ -70,4 +70,10 @@ g++ -std=c++20 "$work/engine.cpp" -o "$work/engine" $(pkg-config --cflags --libs
 printf 'installed tool\n' | CUPS_SERVER="$work/no-cups.sock" "$prefix/bin/impagina" \
     -o "$work/tool.pdf"
 [[ "$(pdftotext "$work/tool.pdf" - | head -1)" == "installed tool" ]]
+# The printer collection is in the tool's printing module, found from the installed tool.
+printers=$(CUPS_SERVER="$work/no-cups.sock" "$prefix/bin/impagina" --list-printers)
+if [[ "$printers" != "Impaginatore PDF (default)" ]]; then
+    echo "install-and-use: --list-printers of the installed tool said: $printers" >&2
+    exit 1
+fi
 echo "install-and-use: the installed package builds and prints"
