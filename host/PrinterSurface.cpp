@@ -1,13 +1,11 @@
 #include "host/PrinterSurface.h"
 
-#include <algorithm>
 #include <utility>
-#include <vector>
 
 #include "host/DeviceText.h"
 #include "host/FontConversion.h"
+#include "host/pdf/LineText.h"
 #include "host/pdf/PdfJob.h"
-#include "host/pdf/ShapedLine.h"
 #include "surface/HostError.h"
 
 namespace impaginatore::host {
@@ -162,11 +160,14 @@ void PrinterSurface::Print(std::u32string_view text) {
         const QRawFont face = run->rawFont();
         pdf::PdfFont& font = pdf.FontOf(face);
         const QList<quint32> glyphs = run->glyphIndexes();
-        // One glyph per character: each glyph copies as the character it was drawn for.
+        // One glyph per character: each glyph copies as the character it was drawn for, unless
+        // it copies as another already (a no-break space drawn as a space): then the line is
+        // drawn as shaped, with its text beside the glyphs.
         for (qsizetype i = 0; i < glyphs.size(); ++i) {
-            if (!font.HasText(glyphs[i])) {
-                const char16_t unit = AdvanceTable::SimpleUnit(text[static_cast<size_t>(i)]);
-                font.SetText(glyphs[i], std::u16string_view(&unit, 1));
+            const char16_t unit = AdvanceTable::SimpleUnit(text[static_cast<size_t>(i)]);
+            if (!font.TakeText(glyphs[i], std::u16string_view(&unit, 1))) {
+                DrawShaped(text, baseline);
+                return;
             }
         }
         const QList<QPointF> positions = run->positions();
@@ -180,60 +181,9 @@ void PrinterSurface::Print(std::u32string_view text) {
 void PrinterSurface::DrawShaped(std::u32string_view text, QPointF baseline) {
     pdf::PdfJob& pdf = *job_->pdf;
     const QFont& qfont = metrics_.Font(font_);
-    pdf::ShapedLine line(DeviceText(text), qfont, metrics_.Device());
-    bool copiesWhole = true;
-    for (const QGlyphRun& run : line.Runs()) {
-        pdf::PdfFont& font = pdf.FontOf(run.rawFont());
-        for (quint32 glyph : run.glyphIndexes())
-            copiesWhole = copiesWhole && font.HasText(glyph);
-    }
-    if (!copiesWhole) {
-        line.ForEachGlyphText([&](const QRawFont& face, quint32 glyph, std::u16string_view chars) {
-            pdf.FontOf(face).SetText(glyph, chars);
-        });
-    }
-    // Every glyph where Qt places it: words here end at glyphs that copy as nothing or at
-    // changes of face as well as at spaces.
-    // Left to right, as drawText draws them: the layout gives the glyphs in the text's order
-    // (a word of another direction sits inside a run), and readers of the PDF take a glyph
-    // drawn back to the left for the start of a new word. Then each stretch in one face is
-    // drawn as one.
-    struct Placed {
-        pdf::PdfFont* font;
-        qsizetype run;
-        quint32 glyph;
-        QPointF position;
-    };
-    std::vector<Placed> placed;
-    const QList<QGlyphRun>& runs = line.Runs();
-    for (qsizetype r = 0; r < runs.size(); ++r) {
-        pdf::PdfFont& font = pdf.FontOf(runs[r].rawFont());
-        const QList<quint32> glyphs = runs[r].glyphIndexes();
-        const QList<QPointF> positions = runs[r].positions();
-        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
-            placed.push_back({&font, r, glyphs[i], positions[i]});
-    }
-    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
-        return a.position.x() < b.position.x();
-    });
-    QList<quint32> glyphs;
-    QList<QPointF> positions;
-    for (size_t first = 0; first < placed.size();) {
-        const QRawFont face = runs[placed[first].run].rawFont();
-        size_t next = first;
-        glyphs.clear();
-        positions.clear();
-        for (; next < placed.size() && placed[next].font == placed[first].font &&
-               runs[placed[next].run].rawFont().pixelSize() == face.pixelSize();
-             ++next) {
-            glyphs.push_back(placed[next].glyph);
-            positions.push_back(placed[next].position);
-        }
-        pdf.DrawGlyphs(*placed[first].font, face, glyphs.constData(), positions.constData(),
-                       glyphs.size(), baseline, SynthesisFor(qfont, *placed[first].font),
-                       /*exact=*/true);
-        first = next;
-    }
+    const pdf::ShapedLine line(DeviceText(text), qfont, metrics_.Device());
+    pdf::DrawShapedLine(pdf, line, baseline,
+                        {qfont.weight() >= QFont::DemiBold, qfont.style() != QFont::StyleNormal});
     // Underline and strike-out as Qt draws them: bars of the font's line width across the
     // line's advance, below the baseline and a third of the ascent above it.
     const QFontMetricsF& metrics = metrics_.Metrics(font_);

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "host/pdf/TrueTypeSubset.h"
+#include "host/pdf/FontTables.h"
 
 namespace impaginatore::host::pdf {
 
@@ -164,10 +164,21 @@ std::vector<int> OutlineAdvances(const QRawFont& face, uint32_t first, uint32_t 
     return out;
 }
 
-OutlineFont TrueTypeFromOutlines(const QRawFont& face, const std::vector<bool>& used) {
-    const QRawFont scaled = AtUnitsPerEm(face);
-    const auto glyphCount = static_cast<uint32_t>(std::max<size_t>(used.size(), 1));
-    const std::vector<int> advances = OutlineAdvances(face, 0, glyphCount);
+namespace {
+// What the font's header tables say of the face, in kOutlineUnitsPerEm units.
+struct Metrics {
+    int ascent;
+    int descent;  // below the baseline, positive
+    int leading;
+    int underlinePosition;  // below the baseline, positive
+    int underlineThickness;
+};
+
+// The font program of `glyphCount` glyphs, glyph g with the outline `contoursOf(g)` and the
+// advance `advances[g]`.
+template <typename ContoursOf>
+OutlineFont Assemble(uint32_t glyphCount, const std::vector<int>& advances, ContoursOf&& contoursOf,
+                     const Metrics& metrics) {
     std::string glyf;
     std::string loca;
     std::string hmtx;
@@ -178,19 +189,18 @@ OutlineFont TrueTypeFromOutlines(const QRawFont& face, const std::vector<bool>& 
     for (uint32_t g = 0; g < glyphCount; ++g) {
         PutU32(loca, static_cast<uint32_t>(glyf.size()));
         Box own;
-        if (g < used.size() && used[g]) {
-            const std::vector<std::vector<Point>> contours = ContoursOf(scaled.pathForGlyph(g));
-            if (!contours.empty()) {
-                int points = 0;
-                glyf += SimpleGlyph(contours, own, points);
-                maxPoints = std::max(maxPoints, points);
-                maxContours = std::max(maxContours, static_cast<int>(contours.size()));
-            }
+        const std::vector<std::vector<Point>> contours = contoursOf(g);
+        if (!contours.empty()) {
+            int points = 0;
+            glyf += SimpleGlyph(contours, own, points);
+            maxPoints = std::max(maxPoints, points);
+            maxContours = std::max(maxContours, static_cast<int>(contours.size()));
         }
         box.Add(own);
-        PutU16(hmtx, static_cast<uint32_t>(std::max(0, advances[g])));
+        const int advance = g < advances.size() ? std::max(0, advances[g]) : 0;
+        PutU16(hmtx, static_cast<uint32_t>(advance));
         PutI16(hmtx, own.Empty() ? 0 : own.xMin);
-        maxAdvance = std::max(maxAdvance, advances[g]);
+        maxAdvance = std::max(maxAdvance, advance);
     }
     PutU32(loca, static_cast<uint32_t>(glyf.size()));
     if (glyf.empty())
@@ -216,13 +226,11 @@ OutlineFont TrueTypeFromOutlines(const QRawFont& face, const std::vector<bool>& 
     PutI16(head, 2);  // font direction hint
     PutI16(head, 1);  // long offsets in loca
     PutI16(head, 0);  // glyph data format
-    const int ascent = static_cast<int>(std::lround(scaled.ascent()));
-    const int descent = static_cast<int>(std::lround(scaled.descent()));
     std::string hhea;
     PutU32(hhea, 0x00010000);
-    PutI16(hhea, ascent);
-    PutI16(hhea, -descent);
-    PutI16(hhea, static_cast<int>(std::lround(scaled.leading())));
+    PutI16(hhea, metrics.ascent);
+    PutI16(hhea, -metrics.descent);
+    PutI16(hhea, metrics.leading);
     PutU16(hhea, static_cast<uint32_t>(maxAdvance));
     PutI16(hhea, box.xMin);  // minimum sidebearings and extent: the box is near enough
     PutI16(hhea, 0);
@@ -245,8 +253,8 @@ OutlineFont TrueTypeFromOutlines(const QRawFont& face, const std::vector<bool>& 
     std::string post;
     PutU32(post, 0x00030000);  // no glyph names
     PutU32(post, 0);           // italic angle
-    PutI16(post, -static_cast<int>(std::lround(scaled.underlinePosition())));
-    PutI16(post, static_cast<int>(std::lround(scaled.lineThickness())));
+    PutI16(post, -metrics.underlinePosition);
+    PutI16(post, metrics.underlineThickness);
     post.append(20, '\0');
 
     font.head = QByteArray(head.data(), static_cast<qsizetype>(head.size()));
@@ -260,6 +268,31 @@ OutlineFont TrueTypeFromOutlines(const QRawFont& face, const std::vector<bool>& 
                                      {{'m', 'a', 'x', 'p'}, std::move(maxp)},
                                      {{'p', 'o', 's', 't'}, std::move(post)}});
     return font;
+}
+}  // namespace
+
+OutlineFont TrueTypeFromOutlines(const QRawFont& face, const std::vector<bool>& used,
+                                 bool outlines) {
+    const QRawFont scaled = AtUnitsPerEm(face);
+    const auto glyphCount = static_cast<uint32_t>(std::max<size_t>(used.size(), 1));
+    const auto units = [](qreal value) { return static_cast<int>(std::lround(value)); };
+    const Metrics metrics{units(scaled.ascent()), units(scaled.descent()), units(scaled.leading()),
+                          units(scaled.underlinePosition()), units(scaled.lineThickness())};
+    return Assemble(
+        glyphCount, OutlineAdvances(face, 0, glyphCount),
+        [&](uint32_t g) {
+            return outlines && g < used.size() && used[g] ? ContoursOf(scaled.pathForGlyph(g))
+                                                          : std::vector<std::vector<Point>>();
+        },
+        metrics);
+}
+
+OutlineFont EmptyTrueType(uint32_t glyphCount, int advance) {
+    constexpr int em = kOutlineUnitsPerEm;
+    const Metrics metrics{em * 4 / 5, em / 5, 0, em / 10, em / 20};
+    return Assemble(
+        std::max<uint32_t>(glyphCount, 1), std::vector<int>(glyphCount, advance),
+        [](uint32_t) { return std::vector<std::vector<Point>>(); }, metrics);
 }
 
 }  // namespace impaginatore::host::pdf

@@ -1,10 +1,14 @@
 #include "host/pdf/PdfFont.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
 #include <cmath>
 
+#include "host/pdf/CffCharset.h"
+#include "host/pdf/FaceNames.h"
+#include "host/pdf/FontSubset.h"
+#include "host/pdf/FontTables.h"
 #include "host/pdf/OutlineFont.h"
-#include "host/pdf/TrueTypeSubset.h"
 
 namespace impaginatore::host::pdf {
 
@@ -14,6 +18,8 @@ constexpr int kFixedPitch = 1;
 constexpr int kSymbolic = 4;  // glyphs addressed by id, not a standard Latin character set
 constexpr int kItalic = 64;
 constexpr int kCidsPerBlock = 100;  // entries of one bfchar block of a CMap, at most
+// In the table of one-unit texts: the glyph's text is longer, in the map.
+constexpr char16_t kLongText = 0xFFFF;
 
 int16_t Signed(uint16_t value) {
     return static_cast<int16_t>(value);
@@ -57,7 +63,39 @@ std::string PostScriptName(const QRawFont& face) {
     }
     if (!mac.empty())
         return mac;
-    return (face.familyName() + u'-' + face.styleName()).toStdString();
+    return (FamilyName(face) + u'-' + face.styleName()).toStdString();
+}
+
+bool HasColourGlyphs(const QRawFont& face) {
+    return !face.fontTable("CBDT").isEmpty() || !face.fontTable("sbix").isEmpty() ||
+           !face.fontTable("COLR").isEmpty();
+}
+
+// The form for a face, and for a CID-keyed CFF program the CIDs of its glyphs.
+PdfFont::Form FormOf(const QRawFont& face, std::vector<uint16_t>& cids) {
+    const QByteArray os2 = face.fontTable("OS/2");
+    // A licence that forbids embedding (fsType: restricted, or bitmaps only): drawn as paths.
+    const uint16_t embedding = ReadU16(os2, 8);
+    if ((embedding & 0x000F) == 0x0002 || (embedding & 0x0200) != 0)
+        return PdfFont::Form::kPaths;
+    if (HasColourGlyphs(face))
+        return PdfFont::Form::kPictures;
+    const bool metrics = ReadU16(face.fontTable("maxp"), 4) > 0 &&
+                         ReadU16(face.fontTable("hhea"), 34) > 0 &&
+                         ReadU16(face.fontTable("head"), 18) > 0;
+    if (!metrics || !face.fontTable("fvar").isEmpty())
+        return PdfFont::Form::kConverted;
+    if (!face.fontTable("glyf").isEmpty() && !face.fontTable("loca").isEmpty())
+        return PdfFont::Form::kTrueType;
+    const QByteArray cff = face.fontTable("CFF ");
+    if (!cff.isEmpty()) {
+        CffGlyphKeys keys = ReadCffGlyphKeys(cff);
+        if (keys.kind == CffGlyphKeys::Kind::kDamaged)
+            return PdfFont::Form::kConverted;
+        cids = std::move(keys.cids);
+        return PdfFont::Form::kCff;
+    }
+    return PdfFont::Form::kConverted;  // CFF2 outlines, or none a PDF takes
 }
 }  // namespace
 
@@ -65,75 +103,77 @@ PdfFont::PdfFont(const QRawFont& face, int number, int objectId)
     : face_(face), objectId_(objectId) {
     resourceName_ = 'F';
     AppendInt(resourceName_, number);
+    form_ = FormOf(face, cids_);
     const QByteArray head = face.fontTable("head");
-    const QByteArray hhea = face.fontTable("hhea");
-    const QByteArray maxp = face.fontTable("maxp");
-    hmtx_ = face.fontTable("hmtx");
-    glyphCount_ = ReadU16(maxp, 4);
-    horizontalMetrics_ = ReadU16(hhea, 34);
-    if (ReadU16(head, 18) > 0)
-        unitsPerEm_ = ReadU16(head, 18);
-    if (!face.fontTable("glyf").isEmpty() && !face.fontTable("loca").isEmpty())
-        form_ = Form::kTrueType;
-    else if (!face.fontTable("CFF ").isEmpty())
-        form_ = Form::kCff;
-    else if (head.isEmpty() && face.isValid())
-        form_ = Form::kConverted;  // a Type 1 face, say: Qt gives no tables for it
     const QByteArray os2 = face.fontTable("OS/2");
-    if (form_ != Form::kConverted && (glyphCount_ == 0 || horizontalMetrics_ == 0))
-        form_ = Form::kOutlines;  // no widths to place the glyphs with
-    // A licence that forbids embedding (fsType: restricted, or bitmaps only): paths only.
-    const uint16_t embedding = ReadU16(os2, 8);
-    if ((embedding & 0x000F) == 0x0002 || (embedding & 0x0200) != 0)
-        form_ = Form::kOutlines;
     const uint16_t macStyle = ReadU16(head, 44);
-    faceBold_ = ReadU16(os2, 4) >= 600 || (macStyle & 1);
-    faceItalic_ = (ReadU16(os2, 62) & 0x201) != 0 || (macStyle & 2) ||
-                  ReadU32(face.fontTable("post"), 4) != 0;
-    if (form_ == Form::kConverted) {
-        // No tables to read: the widths come from the outlines' advances as glyphs appear.
+    const QList<quint32> space = face.glyphIndexesForString(QStringLiteral(" "));
+    spaceGlyph_ = space.isEmpty() ? 0 : space.front();
+    if (GrowsFromOutlines()) {
+        // Measured as Qt measures the face (an instance's own advances, say): the widths come
+        // from its advances as glyphs appear.
         unitsPerEm_ = kOutlineUnitsPerEm;
         faceBold_ = face.weight() >= QFont::DemiBold;
         faceItalic_ = face.style() != QFont::StyleNormal;
+        return;
     }
-    const QList<quint32> space = face.glyphIndexesForString(QStringLiteral(" "));
-    spaceGlyph_ = space.isEmpty() ? 0 : space.front();
-    used_.assign(glyphCount_, false);
-    mapped_.assign(glyphCount_, false);
+    const QByteArray hhea = face.fontTable("hhea");
+    const QByteArray hmtx = face.fontTable("hmtx");
+    const uint32_t glyphCount = ReadU16(face.fontTable("maxp"), 4);
+    const uint32_t horizontalMetrics = ReadU16(hhea, 34);
+    unitsPerEm_ = ReadU16(head, 18);
+    faceBold_ = ReadU16(os2, 4) >= 600 || (macStyle & 1);
+    faceItalic_ = (ReadU16(os2, 62) & 0x201) != 0 || (macStyle & 2) ||
+                  ReadU32(face.fontTable("post"), 4) != 0;
+    used_.assign(glyphCount, false);
+    unitText_.assign(glyphCount, 0);
     // Whole thousandths, as viewers and text extractors expect them; the text's positions
     // correct the rounding. Glyphs past the last metric take its advance.
-    widths_.resize(glyphCount_);
-    for (uint32_t g = 0; g < glyphCount_ && horizontalMetrics_ > 0; ++g) {
-        const uint32_t entry = std::min(g, horizontalMetrics_ - 1);
+    widths_.resize(glyphCount);
+    for (uint32_t g = 0; g < glyphCount; ++g) {
+        const uint32_t entry = std::min(g, horizontalMetrics - 1);
         widths_[g] = static_cast<int>(
-            std::lround(ReadU16(hmtx_, 4 * qsizetype(entry)) * 1000.0 / unitsPerEm_));
+            std::lround(ReadU16(hmtx, 4 * qsizetype(entry)) * 1000.0 / unitsPerEm_));
     }
+    cids_.resize(std::min<size_t>(cids_.size(), glyphCount));
 }
 
 void PdfFont::Grow(uint32_t glyph) {
-    if (form_ != Form::kConverted || glyph >= kMaxConvertedGlyphs)
+    if (!GrowsFromOutlines() || glyph >= kMaxGrownGlyphs)
         return;
     const auto first = static_cast<uint32_t>(widths_.size());
     const uint32_t count = glyph + 1 - first;
     for (int advance : OutlineAdvances(face_, first, count))
         widths_.push_back(static_cast<int>(std::lround(advance * 1000.0 / unitsPerEm_)));
     used_.resize(glyph + 1, false);
-    mapped_.resize(glyph + 1, false);
+    unitText_.resize(glyph + 1, 0);
 }
 
-void PdfFont::SetText(uint32_t glyph, std::u16string_view text) {
-    // Glyph 0 is the face's box for any character it lacks: it copies as nothing, since it
-    // cannot stand for all of them.
-    if (glyph == 0 || glyph >= mapped_.size() || mapped_[glyph] || text.empty())
-        return;
-    mapped_[glyph] = true;
-    text_.emplace(glyph, std::u16string(text));
+bool PdfFont::TakeText(uint32_t glyph, std::u16string_view text) {
+    if (glyph >= unitText_.size())
+        Grow(glyph);
+    if (glyph == 0 || glyph >= unitText_.size() || text.empty())
+        return false;
+    char16_t& unit = unitText_[glyph];
+    const bool single = text.size() == 1 && text[0] != kLongText;
+    if (unit == 0) {
+        if (single) {
+            unit = text[0];
+        } else {
+            unit = kLongText;
+            longText_.emplace(glyph, std::u16string(text));
+        }
+        return true;
+    }
+    if (unit != kLongText)
+        return single && unit == text[0];
+    return !single && longText_.at(glyph) == text;
 }
 
 std::string PdfFont::SubsetTag() const {
     // Six capitals from the glyphs kept: the same subset of the same face gets the same tag.
     QCryptographicHash hash(QCryptographicHash::Sha1);
-    hash.addData(face_.familyName().toUtf8());
+    hash.addData(FamilyName(face_).toUtf8());
     hash.addData(face_.styleName().toUtf8());
     for (uint32_t g = 0; g < used_.size(); ++g) {
         if (used_[g])
@@ -147,44 +187,47 @@ std::string PdfFont::SubsetTag() const {
 }
 
 std::string PdfFont::Widths() const {
-    // Runs of consecutive glyph ids share one array: "first [w w w]".
-    std::string out = "[";
-    uint32_t previous = 0;
-    bool open = false;
+    // By code; runs of consecutive codes share one array: "first [w w w]".
+    std::vector<std::pair<uint16_t, int>> widths;
     for (uint32_t g = 0; g < used_.size(); ++g) {
-        if (!used_[g])
-            continue;
-        if (!open || g != previous + 1) {
-            if (open)
+        if (used_[g])
+            widths.emplace_back(Code(g), Width(g));
+    }
+    std::sort(widths.begin(), widths.end());
+    std::string out = "[";
+    for (size_t i = 0; i < widths.size(); ++i) {
+        const bool continues = i > 0 && widths[i].first == widths[i - 1].first + 1;
+        if (!continues) {
+            if (i > 0)
                 out += "]";
-            AppendInt(out, g);
+            AppendInt(out, widths[i].first);
             out += "[";
-            open = true;
         } else {
             out += ' ';
         }
-        AppendInt(out, Width(g));
-        previous = g;
+        AppendInt(out, widths[i].second);
     }
-    if (open)
+    if (!widths.empty())
         out += "]";
     out += "]";
     return out;
 }
 
-int PdfFont::WriteDescriptor(PdfWriter& writer, const std::string& name, int program,
+int PdfFont::WriteDescriptor(PdfWriter& writer, const std::string& name, int program, bool cff,
                              const QByteArray& head, const QByteArray& hhea,
                              const QByteArray& post) const {
     const QByteArray os2 = face_.fontTable("OS/2");
-    const auto scaled = [&](int16_t units) { return units * 1000.0 / unitsPerEm_; };
+    const double unitsPerEm = ReadU16(head, 18) > 0 ? ReadU16(head, 18) : unitsPerEm_;
+    const auto scaled = [&](int16_t units) { return units * 1000.0 / unitsPerEm; };
     int flags = kSymbolic;
     if (ReadU32(post, 12) != 0)
         flags |= kFixedPitch;
     if (faceItalic_)
         flags |= kItalic;
     // OS/2 holds the capital height from its second version on; else the ascent stands in.
-    const int16_t capHeight =
-        ReadU16(os2, 0) >= 2 ? Signed(ReadU16(os2, 88)) : Signed(ReadU16(hhea, 4));
+    const int16_t capHeight = ReadU16(os2, 0) >= 2 && !GrowsFromOutlines()
+                                  ? Signed(ReadU16(os2, 88))
+                                  : Signed(ReadU16(hhea, 4));
     std::string body = "<</Type/FontDescriptor/FontName/";
     body += name;
     body += "/Flags ";
@@ -204,34 +247,31 @@ int PdfFont::WriteDescriptor(PdfWriter& writer, const std::string& name, int pro
     body += "/CapHeight ";
     AppendNumber(body, scaled(capHeight));
     body += faceBold_ ? "/StemV 140" : "/StemV 80";
-    body += form_ == Form::kCff ? "/FontFile3 " : "/FontFile2 ";
+    body += cff ? "/FontFile3 " : "/FontFile2 ";
     AppendInt(body, program);
     body += " 0 R>>";
     return writer.WriteObject(body);
 }
 
-std::vector<std::pair<uint32_t, std::u16string>> PdfFont::CopiedText() const {
-    // A glyph drawn for one character copies as that character (an Arabic letter's joining
-    // form too). One drawn for several (a ligature) copies as the character the face maps to
-    // it, as Qt's own PDFs do ("fi" drawn as one glyph copies as U+FB01), else as its text.
-    std::vector<std::pair<uint32_t, std::u16string>> entries;
+std::vector<std::pair<uint16_t, std::u16string>> PdfFont::CopiedText() const {
+    // Each glyph copies as the text it was first drawn for; one drawn only inside text given
+    // beside it (a reordered vowel sign, say) as the character the face maps to it, the lowest
+    // one when several are.
+    std::vector<std::pair<uint16_t, std::u16string>> entries;
     std::vector<uint32_t> unresolved;
     for (uint32_t glyph = 1; glyph < used_.size(); ++glyph) {
         if (!used_[glyph])
             continue;
-        const auto text = text_.find(glyph);
-        if (text != text_.end()) {
-            const QString drawn = QString::fromUtf16(text->second.data(),
-                                                     static_cast<qsizetype>(text->second.size()));
-            if (drawn.toUcs4().size() == 1) {
-                entries.emplace_back(glyph, text->second);
-                continue;
-            }
-        }
-        unresolved.push_back(glyph);
+        const char16_t unit = unitText_[glyph];
+        if (unit == 0)
+            unresolved.push_back(glyph);
+        else if (unit == kLongText)
+            entries.emplace_back(Code(glyph), longText_.at(glyph));
+        else
+            entries.emplace_back(Code(glyph), std::u16string(1, unit));
     }
-    if (!unresolved.empty()) {
-        // The face's map read backwards, over the 16-bit range: the lowest character wins.
+    if (!unresolved.empty() && !DrawnByJob()) {
+        // The face's map read backwards, over the 16-bit range.
         QString all;
         all.reserve(0xF800);
         for (char32_t c = 1; c < 0x10000; ++c) {
@@ -249,9 +289,7 @@ std::vector<std::pair<uint32_t, std::u16string>> PdfFont::CopiedText() const {
         }
         for (uint32_t glyph : unresolved) {
             if (const char16_t c = reverse[glyph]; c != 0)
-                entries.emplace_back(glyph, std::u16string(1, c));
-            else if (const auto text = text_.find(glyph); text != text_.end())
-                entries.emplace_back(glyph, text->second);
+                entries.emplace_back(Code(glyph), std::u16string(1, c));
         }
     }
     std::sort(entries.begin(), entries.end());
@@ -264,7 +302,7 @@ int PdfFont::WriteToUnicode(PdfWriter& writer) const {
         "/CIDSystemInfo<</Registry(Adobe)/Ordering(UCS)/Supplement 0>>def\n"
         "/CMapName/Adobe-Identity-UCS def/CMapType 2 def\n"
         "1 begincodespacerange <0000><FFFF> endcodespacerange\n";
-    const std::vector<std::pair<uint32_t, std::u16string>> entries = CopiedText();
+    const std::vector<std::pair<uint16_t, std::u16string>> entries = CopiedText();
     for (size_t first = 0; first < entries.size(); first += kCidsPerBlock) {
         const size_t last = std::min(entries.size(), first + kCidsPerBlock);
         AppendInt(cmap, static_cast<int64_t>(last - first));
@@ -283,44 +321,78 @@ int PdfFont::WriteToUnicode(PdfWriter& writer) const {
     return writer.WriteStream("", cmap);
 }
 
+int PdfFont::WriteGlyphMap(PdfWriter& writer, const std::vector<uint32_t>& glyphOfCode) const {
+    std::string map;
+    map.reserve(2 * glyphOfCode.size());
+    for (uint32_t glyph : glyphOfCode)
+        PutU16(map, glyph);
+    return writer.WriteStream("", map);
+}
+
 void PdfFont::Write(PdfWriter& writer) const {
     std::string name = NameSafe(PostScriptName(face_));
     int program = 0;
+    bool cff = false;
     QByteArray head = face_.fontTable("head");
     QByteArray hhea = face_.fontTable("hhea");
     QByteArray post = face_.fontTable("post");
-    if (form_ == Form::kConverted) {
-        OutlineFont converted = TrueTypeFromOutlines(face_, used_);
+    // For a program whose glyph ids are not the codes: the program's glyph for each code.
+    std::vector<uint32_t> glyphOfCode;
+    SubsetProgram subset;
+    if (form_ == Form::kTrueType)
+        subset = SubsetTrueType(face_, used_);
+    else if (form_ == Form::kCff)
+        subset = SubsetCff(face_, used_, /*keepGlyphIds=*/cids_.empty());
+    if (!subset.data.empty() && form_ == Form::kTrueType) {
+        std::string dictionary = "/Length1 ";
+        AppendInt(dictionary, static_cast<int64_t>(subset.data.size()));
+        program = writer.WriteStream(dictionary, subset.data);
+        for (uint32_t g = 0; g < used_.size(); ++g) {
+            if (!used_[g])
+                continue;
+            if (glyphOfCode.size() <= Code(g))
+                glyphOfCode.resize(Code(g) + 1u, 0);
+            glyphOfCode[Code(g)] = subset.oldToNew[g];
+        }
+    } else if (!subset.data.empty()) {
+        cff = true;
+        program = writer.WriteStream("/Subtype/CIDFontType0C", subset.data);
+    } else {
+        // Outlines from Qt, glyph ids kept: for the faces that need it, and for a program the
+        // subsetter refused.
+        OutlineFont converted = TrueTypeFromOutlines(face_, used_, /*outlines=*/!DrawnByJob());
         head = converted.head;
         hhea = converted.hhea;
         post = converted.post;
-        name.insert(0, SubsetTag() + '+');
         std::string dictionary = "/Length1 ";
         AppendInt(dictionary, static_cast<int64_t>(converted.program.size()));
         program = writer.WriteStream(dictionary, converted.program);
-    } else if (form_ == Form::kTrueType) {
-        const std::string subset = SubsetTrueType(face_, used_);
-        name.insert(0, SubsetTag() + '+');
-        std::string dictionary = "/Length1 ";
-        AppendInt(dictionary, static_cast<int64_t>(subset.size()));
-        program = writer.WriteStream(dictionary, subset);
-    } else {
-        // The whole CFF program: its glyphs are addressed by id, as the codes are.
-        const QByteArray cff = face_.fontTable("CFF ");
-        program = writer.WriteStream("/Subtype/CIDFontType0C",
-                                     std::string_view(cff.constData(), size_t(cff.size())));
+        if (!cids_.empty()) {
+            for (uint32_t g = 0; g < used_.size(); ++g) {
+                if (!used_[g])
+                    continue;
+                if (glyphOfCode.size() <= Code(g))
+                    glyphOfCode.resize(Code(g) + 1u, 0);
+                glyphOfCode[Code(g)] = g;
+            }
+        }
     }
-    const int descriptor = WriteDescriptor(writer, name, program, head, hhea, post);
-    const bool trueType = form_ != Form::kCff;
-    std::string cid = trueType ? "<</Type/Font/Subtype/CIDFontType2/BaseFont/"
-                               : "<</Type/Font/Subtype/CIDFontType0/BaseFont/";
+    name.insert(0, SubsetTag() + '+');
+    const int descriptor = WriteDescriptor(writer, name, program, cff, head, hhea, post);
+    std::string cid = cff ? "<</Type/Font/Subtype/CIDFontType0/BaseFont/"
+                          : "<</Type/Font/Subtype/CIDFontType2/BaseFont/";
     cid += name;
     cid += "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>/FontDescriptor ";
     AppendInt(cid, descriptor);
     cid += " 0 R/W";
     cid += Widths();
-    if (trueType)
+    if (!cff && glyphOfCode.empty()) {
         cid += "/CIDToGIDMap/Identity";
+    } else if (!cff) {
+        cid += "/CIDToGIDMap ";
+        AppendInt(cid, WriteGlyphMap(writer, glyphOfCode));
+        cid += " 0 R";
+    }
     cid += ">>";
     const int descendant = writer.WriteObject(cid);
     const int toUnicode = WriteToUnicode(writer);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "host/pdf/ColourGlyph.h"
+#include "host/pdf/FaceNames.h"
 #include "host/pdf/OutlineFont.h"
 #include "host/pdf/PdfImage.h"
 
@@ -29,13 +31,6 @@ constexpr size_t kGlyphRoom = 6 + kMaxNumberChars;
 char* Put(char* at, std::string_view text) {
     std::memcpy(at, text.data(), text.size());
     return at + text.size();
-}
-
-std::string FaceIdentity(const QRawFont& face) {
-    // The head table holds the font file's checksum and dates: it tells files apart.
-    const QByteArray head = face.fontTable("head");
-    return (face.familyName() + u'\n' + face.styleName() + u'\n').toStdString() +
-           std::string(head.constData(), static_cast<size_t>(head.size()));
 }
 
 std::string DateOf(const QDateTime& time) {
@@ -77,6 +72,7 @@ void PdfJob::BeginPage(const QPageLayout& layout) {
     colour_ = QColor(Qt::black);
     currentFont_ = nullptr;
     currentSize_ = 0;
+    silent_ = false;
     pageOpen_ = true;
 }
 
@@ -84,6 +80,7 @@ void PdfJob::EndPage() {
     if (!pageOpen_)
         return;
     pageOpen_ = false;
+    EndSilentGlyphs();
     content_ += "Q\n";
     const int contents = writer_.WriteStream("", content_);
     std::string page = "<</Type/Page/Parent ";
@@ -137,15 +134,13 @@ void PdfJob::AppendPoint(double x, double y) {
 void PdfJob::DrawGlyphs(PdfFont& font, const QRawFont& face, const quint32* glyphs,
                         const QPointF* positions, qsizetype count, QPointF origin,
                         Synthesis synthesis, bool exact) {
-    if (count == 0)
-        return;
-    if (font.EmbeddedForm() == PdfFont::Form::kOutlines) {
-        DrawOutlines(face, glyphs, positions, count, origin);
-        return;
-    }
     const double size = face.pixelSize();  // twips
-    if (size <= 0)
+    if (count == 0 || size <= 0)
         return;
+    if (font.EmbeddedForm() == PdfFont::Form::kPaths)
+        DrawOutlines(face, glyphs, positions, count, origin);
+    else if (font.EmbeddedForm() == PdfFont::Form::kPictures)
+        DrawGlyphPictures(font, face, glyphs, positions, count, origin);
     content_ += "BT\n";
     if (&font != currentFont_ || size != currentSize_) {
         content_ += '/';
@@ -156,16 +151,75 @@ void PdfJob::DrawGlyphs(PdfFont& font, const QRawFont& face, const quint32* glyp
         currentFont_ = &font;
         currentSize_ = size;
     }
+    if (font.DrawnByJob()) {
+        // The text of glyphs drawn above, invisible, so that it can still be copied.
+        content_ += "3 Tr\n";
+        AppendText(font, size, glyphs, positions, count, origin, false, exact);
+        content_ += "0 Tr\n";
+        content_ += "ET\n";
+        return;
+    }
     AppendText(font, size, glyphs, positions, count, origin, synthesis.slant, exact);
     if (synthesis.bold) {
         // Emboldened as Qt does it: the glyphs again, a line's thickness to the left, marked
         // as no text so that they copy once.
-        content_ += "/Span<</ActualText()>>BDC\n";
+        if (!silent_)
+            content_ += "/Span<</ActualText()>>BDC\n";
         AppendText(font, size, glyphs, positions, count, origin - QPointF(face.lineThickness(), 0),
                    synthesis.slant, exact);
-        content_ += "EMC\n";
+        if (!silent_)
+            content_ += "EMC\n";
     }
     content_ += "ET\n";
+}
+
+void PdfJob::BeginSilentGlyphs() {
+    if (silent_)
+        return;
+    content_ += "/Span<</ActualText()>>BDC\n";
+    silent_ = true;
+}
+
+void PdfJob::EndSilentGlyphs() {
+    if (!silent_)
+        return;
+    content_ += "EMC\n";
+    silent_ = false;
+}
+
+void PdfJob::DrawTextLayer(std::u16string_view text, double left, double right, double y,
+                           double size, bool rightToLeft) {
+    const QList<uint> characters =
+        QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())).toUcs4();
+    if (characters.isEmpty() || size <= 0)
+        return;
+    if (!textLayer_)
+        textLayer_ = std::make_unique<TextLayerFont>(1, writer_.Reserve());
+    // Glyphs of no width (a mark alone) still give their characters some room, so that readers
+    // do not take them for text drawn twice.
+    const double width = std::max(right - left, size / 4) / static_cast<double>(characters.size());
+    content_ += "BT\n/";
+    content_ += textLayer_->ResourceName();
+    content_ += ' ';
+    AppendNumber(content_, size, 2);
+    content_ += " Tf 3 Tr ";
+    // Each character's advance stretched to its share of the room.
+    AppendNumber(content_, width / (size * TextLayerFont::kAdvance / 1000) * 100, 2);
+    content_ += " Tz\n";
+    const double end = left + width * static_cast<double>(characters.size());
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+        const double x = rightToLeft ? end - width * static_cast<double>(i + 1)
+                                     : left + width * static_cast<double>(i);
+        content_ += "1 0 0 1 ";
+        AppendNumber(content_, x, 2);
+        content_ += ' ';
+        AppendNumber(content_, -y, 2);
+        content_ += " Tm<";
+        AppendHex16(content_, textLayer_->Code(characters[i]));
+        content_ += ">Tj\n";
+    }
+    content_ += "100 Tz 0 Tr\nET\n";
+    currentFont_ = nullptr;  // the text layer's font is set now
 }
 
 void PdfJob::AppendText(PdfFont& font, double size, const quint32* glyphs, const QPointF* positions,
@@ -210,7 +264,7 @@ void PdfJob::AppendText(PdfFont& font, double size, const quint32* glyphs, const
                 }
             }
             font.Use(glyphs[i]);
-            at = FormatHex16(at, glyphs[i]);
+            at = FormatHex16(at, font.Code(glyphs[i]));
             pen += font.Width(glyphs[i]) * twipsPerUnit;
         }
         at = Put(at, ">]TJ\n");
@@ -252,6 +306,37 @@ void PdfJob::DrawOutlines(const QRawFont& face, const quint32* glyphs, const QPo
     }
 }
 
+void PdfJob::DrawGlyphPictures(const PdfFont& font, const QRawFont& face, const quint32* glyphs,
+                               const QPointF* positions, qsizetype count, QPointF origin) {
+    const double em = face.pixelSize();
+    for (qsizetype i = 0; i < count; ++i) {
+        auto [known, fresh] = glyphPictures_.try_emplace({&font, glyphs[i]});
+        WrittenGlyph& picture = known->second;
+        if (fresh) {
+            const GlyphPicture drawn = PictureOfGlyph(face, glyphs[i]);
+            if (!drawn.image.isNull()) {
+                picture.name = "G" + std::to_string(glyphPictureIds_.size() + 1);
+                picture.box = drawn.box;
+                glyphPictureIds_.emplace_back(picture.name, WriteImage(writer_, drawn.image));
+            }
+        }
+        if (picture.name.empty())
+            continue;
+        const QPointF at = origin + positions[i];
+        const QRectF rect(at.x() + picture.box.x() * em, at.y() + picture.box.y() * em,
+                          picture.box.width() * em, picture.box.height() * em);
+        content_ += "q ";
+        AppendNumber(content_, rect.width(), 2);
+        content_ += " 0 0 ";
+        AppendNumber(content_, rect.height(), 2);
+        content_ += ' ';
+        AppendPoint(rect.left(), -rect.bottom());
+        content_ += " cm/";
+        content_ += picture.name;
+        content_ += " Do Q\n";
+    }
+}
+
 void PdfJob::FillRect(const QRectF& rect) {
     AppendPoint(rect.left(), -rect.bottom());
     content_ += ' ';
@@ -289,13 +374,19 @@ void PdfJob::Finish(const QString& title, const QDateTime& created) {
     EndPage();
     std::string resources = "<</ProcSet[/PDF/Text/ImageB/ImageC]/Font<<";
     for (const auto& [identity, font] : fonts_) {
-        if (font->EmbeddedForm() == PdfFont::Form::kOutlines)
-            continue;  // drawn as paths: no font object
         font->Write(writer_);
         resources += '/';
         resources += font->ResourceName();
         resources += ' ';
         AppendInt(resources, font->ObjectId());
+        resources += " 0 R";
+    }
+    if (textLayer_) {
+        textLayer_->Write(writer_);
+        resources += '/';
+        resources += textLayer_->ResourceName();
+        resources += ' ';
+        AppendInt(resources, textLayer_->ObjectId());
         resources += " 0 R";
     }
     resources += ">>/XObject<<";
@@ -304,6 +395,13 @@ void PdfJob::Finish(const QString& title, const QDateTime& created) {
         resources += image.name;
         resources += ' ';
         AppendInt(resources, image.id);
+        resources += " 0 R";
+    }
+    for (const auto& [name, id] : glyphPictureIds_) {
+        resources += '/';
+        resources += name;
+        resources += ' ';
+        AppendInt(resources, id);
         resources += " 0 R";
     }
     resources += ">>>>";

@@ -11,10 +11,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/pdf/PdfFont.h"
 #include "host/pdf/PdfWriter.h"
+#include "host/pdf/TextLayerFont.h"
 #include "surface/Picture.h"
 
 namespace impaginatore::host::pdf {
@@ -69,6 +71,19 @@ class PdfJob {
     void DrawGlyphs(PdfFont& font, const QRawFont& face, const quint32* glyphs,
                     const QPointF* positions, qsizetype count, QPointF origin,
                     Synthesis synthesis = {}, bool exact = false);
+    // Glyphs drawn between these two copy as nothing: their text is drawn apart (DrawTextLayer).
+    // Spans do not nest.
+    void BeginSilentGlyphs();
+    void EndSilentGlyphs();
+
+    // Draws `text` invisibly on the baseline at `y`, its characters side by side across
+    // [left, right) (in twips, from the right end when `rightToLeft`), at `size` twips, so that
+    // it is copied and searched as written: for glyphs that cannot carry their text themselves
+    // (a ligature drawn for other characters too, a vowel sign drawn before its consonant, a
+    // box for a character no face has).
+    void DrawTextLayer(std::u16string_view text, double left, double right, double y, double size,
+                       bool rightToLeft);
+
     void FillRect(const QRectF& rect);
     // Draws the picture scaled into `rect`. Pictures are told apart by their pixels' object:
     // one drawn again refers to the object written the first time.
@@ -83,6 +98,8 @@ class PdfJob {
                     qsizetype count, QPointF origin, bool slant, bool exact);
     void DrawOutlines(const QRawFont& face, const quint32* glyphs, const QPointF* positions,
                       qsizetype count, QPointF origin);
+    void DrawGlyphPictures(const PdfFont& font, const QRawFont& face, const quint32* glyphs,
+                           const QPointF* positions, qsizetype count, QPointF origin);
     void AppendPoint(double x, double y);
 
     PdfWriter writer_;
@@ -97,12 +114,14 @@ class PdfJob {
     QColor colour_;
     const PdfFont* currentFont_ = nullptr;
     double currentSize_ = 0;
+    bool silent_ = false;
 
     // Fonts by their face's identity; the last faces seen, which most lines share, by their
     // QRawFont so the identity is seldom worked out.
     std::map<std::string, std::unique_ptr<PdfFont>> fonts_;
     std::vector<std::pair<QRawFont, PdfFont*>> recentFaces_;
     int fontCount_ = 0;
+    std::unique_ptr<TextLayerFont> textLayer_;  // made at first use
 
     struct WrittenImage {
         std::weak_ptr<const PixelImage> pixels;  // its control block tells objects apart
@@ -110,6 +129,15 @@ class PdfJob {
         std::string name;
     };
     std::vector<WrittenImage> images_;
+
+    // Colour glyphs as pictures, each written once: where it lies from the glyph's origin, in
+    // ems, y growing downwards, or no picture when the glyph draws nothing.
+    struct WrittenGlyph {
+        std::string name;
+        QRectF box;
+    };
+    std::map<std::pair<const PdfFont*, quint32>, WrittenGlyph> glyphPictures_;
+    std::vector<std::pair<std::string, int>> glyphPictureIds_;
 };
 
 }  // namespace impaginatore::host::pdf

@@ -163,10 +163,9 @@ TEST_F(ToolBadInputTest, OddTextsPrintEveryVisibleCharacter) {
             EXPECT_EQ(row.pages, pdf.Pages());
         else
             EXPECT_GT(pdf.Pages(), 1);
-        // poppler gives accents composed with their letters.
-        EXPECT_EQ(
-            QString::fromStdString(Visible(row.text)).normalized(QString::NormalizationForm_C),
-            QString::fromStdString(PrintedText(pdf)));
+        // Accents come back as written, composed or not.
+        EXPECT_EQ(QString::fromStdString(Visible(row.text)),
+                  QString::fromStdString(PrintedText(pdf)));
     }
 }
 

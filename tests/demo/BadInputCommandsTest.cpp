@@ -32,7 +32,7 @@ QString Visible(const QString& text) {
         if (c.unicode() > u' ' && c.unicode() != 0x7F)
             visible += c;
     }
-    return visible.normalized(QString::NormalizationForm_C);
+    return visible;  // accents come back as written, composed or not
 }
 
 QString Printed(const PdfDocument& pdf) {

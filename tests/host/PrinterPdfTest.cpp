@@ -10,8 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -270,8 +272,26 @@ TEST(PrinterPdf, JobsLookAsQtDrawsThemAndReadBackAsText) {
     }
 }
 
+// The font programs a PDF file embeds (FontFile2 and FontFile3 streams), decompressed by qpdf.
+std::vector<QByteArray> EmbeddedPrograms(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString bytes = QString::fromLatin1(file.readAll());
+    std::vector<QByteArray> programs;
+    static const QRegularExpression kProgram(QStringLiteral("/FontFile[23] (\\d+) 0 R"));
+    for (const QRegularExpressionMatch& match : kProgram.globalMatch(bytes)) {
+        QProcess qpdf;
+        qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--show-object=") + match.captured(1),
+                                            QStringLiteral("--filtered-stream-data"), path});
+        EXPECT_TRUE(qpdf.waitForFinished(30000)) << "qpdf (scripts/install-deps) did not run";
+        programs.push_back(qpdf.readAllStandardOutput());
+    }
+    return programs;
+}
+
 // A face whose licence forbids embedding (OS/2 fsType 2, "restricted") is drawn as filled
-// outlines: the same picture as the embedded face gives, and no font in the file.
+// outlines: the same picture as the embedded face gives. Its text is still there, in a font
+// whose glyphs are empty: nothing of the face's outlines is embedded.
 TEST(PrinterPdf, AFaceThatMayNotBeEmbeddedIsDrawnAsOutlines) {
     QFile file(QStringLiteral("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -288,12 +308,13 @@ TEST(PrinterPdf, AFaceThatMayNotBeEmbeddedIsDrawnAsOutlines) {
     restricted[os2 + 9] = 2;
 
     ScopedPdfFolder folder;
+    const QString text = QStringLiteral("Licence, 42");
     std::vector<QImage> pages;
-    std::vector<size_t> fonts;
+    std::vector<QString> paths;
     for (const QByteArray& data : {free, restricted}) {
         const QRawFont face(data, 480);  // 24 points
         ASSERT_TRUE(face.isValid());
-        const QList<quint32> glyphs = face.glyphIndexesForString(QStringLiteral("Licence, 42"));
+        const QList<quint32> glyphs = face.glyphIndexesForString(text);
         const QList<QPointF> advances = face.advancesForGlyphIndexes(glyphs);
         QList<QPointF> positions;
         QPointF pen;
@@ -301,30 +322,52 @@ TEST(PrinterPdf, AFaceThatMayNotBeEmbeddedIsDrawnAsOutlines) {
             positions.push_back(pen);
             pen += advance;
         }
-        const QString path = QDir(folder.Path()).filePath(QStringLiteral("outlines.pdf"));
+        paths.push_back(QDir(folder.Path()).filePath(QString::number(paths.size()) + ".pdf"));
         {
-            QFile out(path);
+            QFile out(paths.back());
             ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
             host::pdf::PdfJob job(out, 1);
             job.BeginPage(
                 QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
             job.SetColour(QColor(0x20, 0x40, 0xC0));
-            job.DrawGlyphs(job.FontOf(face), face, glyphs.constData(), positions.constData(),
-                           glyphs.size(), QPointF(1440, 1440));
+            host::pdf::PdfFont& font = job.FontOf(face);
+            for (qsizetype i = 0; i < glyphs.size(); ++i)
+                font.TakeText(glyphs[i], std::u16string(1, text[i].unicode()));
+            job.DrawGlyphs(font, face, glyphs.constData(), positions.constData(), glyphs.size(),
+                           QPointF(1440, 1440));
             job.Finish(QStringLiteral("outlines"), QDateTime::currentDateTime());
         }
-        const PdfDocument pdf(path);
+        const PdfDocument pdf(paths.back());
         pages.push_back(pdf.Render(0, kDpi));
-        fonts.push_back(pdf.Fonts().size());
+        EXPECT_EQ(text.toStdString(),
+                  pdf.Lines(0).at(0).words.at(0).text + " " + pdf.Lines(0).at(0).words.at(1).text);
     }
-    EXPECT_EQ(1u, fonts[0]);
-    EXPECT_EQ(0u, fonts[1]) << "a restricted face must not be embedded";
     int ink = 0;
     EXPECT_LE(InkMissing(pages[0], pages[1], &ink), 6);
     EXPECT_GT(ink, 500);
     // Poppler fills paths a little more generously than it renders glyphs: a pixel's sliver
     // along some edges, never a glyph out of place.
     EXPECT_LE(InkMissing(pages[1], pages[0], &ink), ink / 100);
+
+    const std::vector<QByteArray> freePrograms = EmbeddedPrograms(paths[0]);
+    const std::vector<QByteArray> restrictedPrograms = EmbeddedPrograms(paths[1]);
+    ASSERT_EQ(1u, freePrograms.size());
+    ASSERT_EQ(1u, restrictedPrograms.size());
+    const QRawFont embeddedFree(freePrograms[0], 100);
+    const QRawFont embeddedRestricted(restrictedPrograms[0], 100);
+    ASSERT_TRUE(embeddedFree.isValid());
+    ASSERT_TRUE(embeddedRestricted.isValid()) << "an empty font is still a font";
+    // Glyphs with outlines in each program (the free face's renumbered in its subset).
+    const auto inked = [](const QRawFont& program) {
+        const QByteArray maxp = program.fontTable("maxp");
+        const int glyphs = maxp.size() >= 6 ? (uint8_t(maxp[4]) << 8 | uint8_t(maxp[5])) : 0;
+        int count = 0;
+        for (int g = 0; g < glyphs; ++g)
+            count += program.pathForGlyph(static_cast<quint32>(g)).isEmpty() ? 0 : 1;
+        return count;
+    };
+    EXPECT_GE(inked(embeddedFree), 8) << "the letters and digits drawn, and the box";
+    EXPECT_EQ(0, inked(embeddedRestricted));
 }
 
 // TrueType faces are cut down to the glyphs a job draws: a subset's name carries a tag, and a

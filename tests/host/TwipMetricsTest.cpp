@@ -239,28 +239,48 @@ TEST(TwipMetrics, GlyphRunsLandWhereQtDrawsTheText) {
             testing::PdfDocument(folder.Path() + QStringLiteral("/reference.pdf")).Words(0);
         std::vector<testing::PdfWord> printed = testing::PdfDocument(printer.LastFile()).Words(0);
         // Qt's own PDF gives no text for characters beyond the 16-bit range (its copy map stops
-        // there), so a word with an emoji is cut in two there. Those words are left out on both
-        // sides; the printer's own text of them is checked elsewhere.
-        std::vector<testing::PdfWord> beyond;
-        std::erase_if(printed, [&](const testing::PdfWord& word) {
-            const std::u32string text = QString::fromStdString(word.text).toStdU32String();
-            const bool wide =
-                std::any_of(text.begin(), text.end(), [](char32_t c) { return c > 0xFFFF; });
-            if (wide)
-                beyond.push_back(word);
-            return wide;
-        });
-        std::erase_if(expected, [&](const testing::PdfWord& word) {
-            return std::any_of(beyond.begin(), beyond.end(), [&](const testing::PdfWord& cut) {
-                return std::abs(cut.top - word.top) < 1 && word.left < cut.right &&
-                       word.right > cut.left;
-            });
-        });
+        // there), so a word with an emoji is cut in two there; and the printer draws
+        // right-to-left text in reading order, which readers group into words their own way.
+        // Words with such characters, and the words over them on the other side, are left out;
+        // the printer's own text of them is checked elsewhere.
+        std::vector<testing::PdfWord> cut;
+        for (const auto* words : {&expected, &printed}) {
+            for (const testing::PdfWord& word : *words) {
+                const std::u32string text = QString::fromStdString(word.text).toStdU32String();
+                if (std::any_of(text.begin(), text.end(), [](char32_t c) {
+                        return c > 0xFFFF || QChar::direction(c) == QChar::DirR;
+                    }))
+                    cut.push_back(word);
+            }
+        }
+        // Over, or over a word over one of them, and so on, on either side.
+        const auto over = [](const testing::PdfWord& a, const testing::PdfWord& b) {
+            return std::abs(a.top - b.top) < 1 && a.left < b.right && a.right > b.left;
+        };
+        for (size_t known = 0; known != cut.size();) {
+            known = cut.size();
+            for (auto* words : {&expected, &printed}) {
+                std::erase_if(*words, [&](const testing::PdfWord& word) {
+                    const bool covered = std::any_of(cut.begin(), cut.end(),
+                                                     [&](const auto& c) { return over(word, c); });
+                    if (covered)
+                        cut.push_back(word);
+                    return covered;
+                });
+            }
+        }
         ASSERT_EQ(expected.size(), printed.size());
         ASSERT_GT(expected.size(), 200U);
         for (size_t i = 0; i < expected.size(); ++i) {
             SCOPED_TRACE(expected[i].text);
-            EXPECT_EQ(expected[i].text, printed[i].text);
+            // Qt's text has ligatures as their presentation forms and accents composed; the
+            // printer's is as written: the two read alike.
+            const auto alike = [](const std::string& text) {
+                return QString::fromStdString(text)
+                    .normalized(QString::NormalizationForm_KC)
+                    .toStdString();
+            };
+            EXPECT_EQ(alike(expected[i].text), alike(printed[i].text));
             EXPECT_NEAR(expected[i].left, printed[i].left, 1e-3);
             EXPECT_NEAR(expected[i].right, printed[i].right, 1e-3);
             EXPECT_NEAR(expected[i].top, printed[i].top, 1e-3);
