@@ -24,13 +24,28 @@ constexpr double kEdgeTolerance = 0.008;
 constexpr double kInsideTolerance = 0.2;
 constexpr size_t kRecentFaces = 4;
 // The most a segment of text writes around its glyphs (its text matrix, the brackets), and per
-// glyph (four hex digits and an adjustment before it).
+// glyph (its code's two bytes, escaped, and an adjustment before it).
 constexpr size_t kSegmentRoom = 32 + 2 * kMaxNumberChars;
 constexpr size_t kGlyphRoom = 6 + kMaxNumberChars;
 
 char* Put(char* at, std::string_view text) {
     std::memcpy(at, text.data(), text.size());
     return at + text.size();
+}
+
+// A glyph's code in a literal string, its two bytes as they are: a third smaller than hex
+// digits, and it compresses better. The string's delimiters and escape are escaped, and so is a
+// carriage return, which readers would take for a line end.
+char* PutCode(char* at, uint16_t code) {
+    for (const auto byte : {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)}) {
+        if (byte == '(' || byte == ')' || byte == '\\' || byte == '\r') {
+            *at++ = '\\';
+            *at++ = byte == '\r' ? 'r' : byte;
+        } else {
+            *at++ = byte;
+        }
+    }
+    return at;
 }
 
 std::string DateOf(const QDateTime& time) {
@@ -243,7 +258,7 @@ void PdfJob::AppendText(PdfFont& font, double size, const quint32* glyphs, const
         at = FormatNumber(at, startX, 4);
         *at++ = ' ';
         at = FormatNumber(at, -y, 4);  // PDF's y grows upwards
-        at = Put(at, " Tm[<");
+        at = Put(at, " Tm[(");
         double pen = startX;  // where the viewer's pen stands, from the widths written
         for (const qsizetype first = i; i < end; ++i) {
             const double wanted = origin.x() + positions[i].x();
@@ -257,17 +272,17 @@ void PdfJob::AppendText(PdfFont& font, double size, const quint32* glyphs, const
                 // The adjustment is in thousandths of the font size and moves the pen back.
                 const double units = std::round(-gap / twipsPerUnit * 10) / 10;
                 if (units != 0) {
-                    *at++ = '>';
+                    *at++ = ')';
                     at = FormatNumber(at, units, 1);
-                    *at++ = '<';
+                    *at++ = '(';
                     pen -= units * twipsPerUnit;
                 }
             }
             font.Use(glyphs[i]);
-            at = FormatHex16(at, font.Code(glyphs[i]));
+            at = PutCode(at, font.Code(glyphs[i]));
             pen += font.Width(glyphs[i]) * twipsPerUnit;
         }
-        at = Put(at, ">]TJ\n");
+        at = Put(at, ")]TJ\n");
         content_.resize(static_cast<size_t>(at - content_.data()));
     }
 }
