@@ -88,6 +88,8 @@ const JobRow kJobs[] = {
      false, false, 0, 1, false, U"\u4e2d\u6587 \u6c49\u5b57"},
     {"a variable face at its default instance", "Inter", 13, false, false, false, false, 0, 1,
      false, U"Variable outlines 0123"},
+    {"a face whose licence forbids embedding: drawn as outlines", "Impaginatore Restricted", 14,
+     false, false, false, false, 0, 1, false, U"Licence, 42", U"", true, false},
     {"underline and strike-out in colour", "Liberation Sans", 13, false, false, true, true,
      0x2040C0, 1, false, U"underlined and struck out\nagain, with \u03b1\u03b2\u03b3"},
     {"CFF outlines, embedded as they are", "C059", 15, false, false, false, false, 0x008000, 1,
