@@ -188,12 +188,12 @@ TEST_F(ToolBadInputTest, RightToLeftWordsArePrintedWhole) {
     }
 }
 
-// A character no installed font has is drawn as the missing-glyph box: the line keeps its place
-// and the words around it arrive.
+// Characters no font has (Ol Chiki and a musical symbol) are drawn as the missing-glyph box: the
+// line keeps its place and the words around it arrive.
 TEST_F(ToolBadInputTest, CharactersNoFontHasKeepTheirPlace) {
     const ToolResult alone = Run({"-o", "alone.pdf"}, "before after\n");
     const ToolResult odd =
-        Run({"-o", "odd.pdf"}, "before \xE6\xBC\xA2\xE5\xAD\x97\xF0\x9D\x84\x9E after\n");
+        Run({"-o", "odd.pdf"}, "before \xE1\xB1\x9A\xE1\xB1\xA5\xF0\x9D\x84\x9E after\n");
     ASSERT_EQ(0, alone.status) << alone.err;
     ASSERT_EQ(0, odd.status) << odd.err;
     const std::vector<PdfWord> plain = PdfDocument(Path("alone.pdf")).Words(0);

@@ -1,4 +1,5 @@
-// The window tests run on Qt's offscreen platform unless told otherwise, so they need no display.
+// The window tests run on Qt's offscreen platform unless told otherwise, so they need no display,
+// and with the tests' fonts.
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,10 @@
 #include <QDir>
 #include <cstdlib>
 
+#include "tests/fonts/TestFonts.h"
+
 int main(int argc, char** argv) {
+    impaginatore::testing::UseTestFonts();
     // Set before QApplication exists: test discovery runs this binary without the test's
     // environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

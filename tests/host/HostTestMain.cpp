@@ -1,12 +1,15 @@
 // The main of the host test binaries: a headless Qt application (with widgets, for the picture
-// box and the Print dialog) with its own runtime folder.
+// box and the Print dialog) with its own runtime folder and the tests' fonts.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "tests/fonts/TestFonts.h"
+
 int main(int argc, char** argv) {
+    impaginatore::testing::UseTestFonts();
     // Headless unless the caller chose a platform, and quiet about the runtime folder.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
