@@ -49,11 +49,15 @@ class LineDrawing {
         if (cluster.glyphCount == 0)
             return true;  // nothing drawn: format characters
         const LineGlyph* glyphs = line_.Glyphs().data() + cluster.firstGlyph;
-        // A glyph that copies as several characters has them read left to right: not so in
-        // right-to-left text (lam and alef drawn as one glyph, say).
+        // Readers order right-to-left text by where its characters stand, and keep a mark drawn
+        // over its letter after the letter, then turn the whole round: a cluster of several
+        // characters (a pointed letter, lam and alef drawn as one glyph) needs its characters
+        // side by side in the text layer.
         const bool oneCharacter =
             text.size() == 1 || (text.size() == 2 && QChar::isHighSurrogate(text[0]));
-        if (cluster.glyphCount == 1 && (oneCharacter || !cluster.rightToLeft))
+        if (cluster.rightToLeft && !oneCharacter)
+            return false;
+        if (cluster.glyphCount == 1)
             return Font(glyphs[0]).TakeText(glyphs[0].glyph, text);
         const QString characters =
             QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));

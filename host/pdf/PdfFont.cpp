@@ -37,8 +37,11 @@ std::string NameSafe(std::string_view name) {
 }
 
 // Entry 6 (the PostScript name) of the face's name table, from a Windows (UTF-16) or a Macintosh
-// (8-bit) record.
+// (8-bit) record; for an instance of a variable face, which shares the table with the others,
+// its family and style.
 std::string PostScriptName(const QRawFont& face) {
+    if (!face.fontTable("fvar").isEmpty())
+        return (FamilyName(face) + u'-' + face.styleName()).toStdString();
     const QByteArray names = face.fontTable("name");
     const uint16_t count = ReadU16(names, 2);
     const uint16_t strings = ReadU16(names, 4);

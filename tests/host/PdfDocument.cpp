@@ -51,6 +51,13 @@ std::vector<PdfWord> PdfDocument::Words(int page) const {
     return words;
 }
 
+std::string PdfDocument::Text(int page) const {
+    const std::unique_ptr<poppler::page> p(document_->create_page(page));
+    const poppler::byte_array utf8 =
+        p->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout).to_utf8();
+    return std::string(utf8.begin(), utf8.end());
+}
+
 std::vector<PdfWord> PdfDocument::Find(int page, const std::string& text) const {
     std::vector<PdfWord> found;
     for (const PdfWord& word : Words(page)) {

@@ -53,6 +53,9 @@ class PdfDocument {
     std::string Title() const;        // UTF-8
     QSizeF PageSize(int page) const;  // in points, page from 0
     std::vector<PdfWord> Words(int page) const;
+    // The page's text as poppler reads it out, as pdftotext does: line by line, right-to-left
+    // text in the order it reads (Words gives its letters as they stand on the page).
+    std::string Text(int page) const;
     // The words of `page` whose text is `text`, in reading order.
     std::vector<PdfWord> Find(int page, const std::string& text) const;
     // The words of `page` grouped into lines, top to bottom.

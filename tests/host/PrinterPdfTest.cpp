@@ -48,17 +48,12 @@ struct JobRow {
     bool picture = false;
     // One Print per line.
     std::u32string text;
-    // What poppler reads back, without spaces, composed (NFC); empty when it is the text itself.
-    // Characters no face has are drawn as a face's box and copy as nothing.
-    std::u32string copied = U"";
-    // Whether poppler reads the characters in drawing order (right-to-left text comes back
-    // in an order of poppler's own: only the characters are compared).
-    bool ordered = true;
-    // Faces whose licence forbids embedding are drawn as paths: no text to read back.
-    bool selectable = true;
     // Ink pixels one side may have that the other lacks: the edges of a glyph rasterised a
     // hair apart. An accent, bar or glyph missing or a pixel off is many more.
     int tolerance = 6;
+    // Compared with Qt's drawing on screen rather than in its PDF files, where Qt draws these
+    // wrong: colour glyphs (left out) and a variable face's instances (the default's outlines).
+    bool onScreen = false;
 };
 
 const JobRow kJobs[] = {
@@ -81,17 +76,25 @@ const JobRow kJobs[] = {
      0, 1, false, U"e\u0301te\u0301 o\u0308\u0301n\u0303o"},
     {"Arabic, right to left from a fallback face", "Liberation Serif", 16, false, false, false,
      false, 0, 1, false,
-     U"\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645", U"", false},
-    {"characters no face has (Ol Chiki)", "Liberation Serif", 14, false, false, false, false, 0, 1,
-     false, U"\u1c5a\u1c65\u1c5f ok", U"ok"},
+     U"\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 \u0644\u0627"},
+    {"Hebrew with points, right to left", "DejaVu Sans", 14, false, false, false, false, 0, 1,
+     false, U"\u05e9\u05b8\u05c1\u05dc\u05d5\u05b9\u05dd \u05e2\u05d5\u05dc\u05dd"},
+    {"characters no face has (Ol Chiki): the face's box, their text over it", "Liberation Serif",
+     14, false, false, false, false, 0, 1, false, U"\u1c5a\u1c65\u1c5f ok"},
     {"an emoji from a fallback face's outlines (DejaVu Sans)", "Liberation Serif", 14, false, false,
      false, false, 0, 1, false, U"smile \U0001F600"},
     {"Chinese from a fallback face: CFF in a font collection", "Liberation Serif", 14, false, false,
      false, false, 0, 1, false, U"\u4e2d\u6587 \u6c49\u5b57"},
     {"a variable face at its default instance", "Inter", 13, false, false, false, false, 0, 1,
      false, U"Variable outlines 0123"},
-    {"a face whose licence forbids embedding: drawn as outlines", "Impaginatore Restricted", 14,
-     false, false, false, false, 0, 1, false, U"Licence, 42", U"", true, false},
+    {"a face whose licence forbids embedding: drawn as outlines, its text invisible over them",
+     "Impaginatore Restricted", 14, false, false, false, false, 0, 1, false, U"Licence, 42"},
+    {"a variable face's bold instance: its own outlines and advances", "Inter", 13, true, false,
+     false, false, 0, 1, false, U"Caff\u00e8 della volpe, \u03ba\u03b1\u03c6\u03ad", 6, true},
+    {"a face with CFF2 outlines: embedded as TrueType made from them", "Impaginatore CFF2", 14,
+     false, false, false, false, 0, 1, false, U"Second format outlines"},
+    {"colour emoji: pictures, their text invisible over them", "Noto Color Emoji", 14, false, false,
+     false, false, 0, 1, false, U"\U0001F389\U0001F44D\U0001F3FD \u2764\uFE0F", 6, true},
     {"underline and strike-out in colour", "Liberation Sans", 13, false, false, true, true,
      0x2040C0, 1, false, U"underlined and struck out\nagain, with \u03b1\u03b2\u03b3"},
     {"CFF outlines, embedded as they are", "C059", 15, false, false, false, false, 0x008000, 1,
@@ -158,18 +161,16 @@ void PrintJob(const JobRow& row, const Picture& picture, const QString& path) {
     printer.EndDoc();
 }
 
-// The same job drawn by Qt's own PDF writer, as the printers drew it before.
-void DrawWithQt(const JobRow& row, const Picture& picture, const QString& path) {
-    QPdfWriter writer(path);
-    writer.setResolution(TwipMetrics::kResolution);
-    writer.setPageLayout(QPageLayout(
-        QPageSize(QPageSize::A4),
-        row.orientation == 1 ? QPageLayout::Portrait : QPageLayout::Landscape, QMarginsF()));
+// The job drawn by Qt's painter on a device of the printers' resolution.
+void DrawWithQt(const JobRow& row, const Picture& picture, QPainter& painter) {
     TwipMetrics metrics;
     const auto font = FontOf(row);
-    QPainter painter(&writer);
     painter.setPen(host::DecodeColour(row.colour));
-    painter.setFont(metrics.Font(font));
+    QFont qfont = metrics.Font(font);
+    // Hard edges on screen, as poppler renders the files here.
+    if (row.onScreen)
+        qfont.setStyleStrategy(QFont::NoAntialias);
+    painter.setFont(qfont);
     float y = kTop;
     for (const std::u32string& line : LinesOf(row.text)) {
         painter.drawText(QPointF(kLeft, y + metrics.Metrics(font).ascent()),
@@ -182,7 +183,34 @@ void DrawWithQt(const JobRow& row, const Picture& picture, const QString& path) 
                                  picture.Height() * host::kTwipsPerHimetric),
                           image);
     }
-    painter.end();
+}
+
+// The same job drawn by Qt's own PDF writer, as the printers drew it before, rendered by poppler;
+// or drawn on screen: on an image of the printers' resolution, scaled down as it is drawn.
+QImage DrawnByQt(const JobRow& row, const Picture& picture, const QString& path) {
+    const QPageLayout page(QPageSize(QPageSize::A4),
+                           row.orientation == 1 ? QPageLayout::Portrait : QPageLayout::Landscape,
+                           QMarginsF());
+    if (row.onScreen) {
+        const QSizeF points = page.fullRectPoints().size();
+        QImage image((points * kDpi / 72).toSize(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        const int dotsPerMetre = static_cast<int>(std::lround(TwipMetrics::kResolution / 0.0254));
+        image.setDotsPerMeterX(dotsPerMetre);
+        image.setDotsPerMeterY(dotsPerMetre);
+        QPainter painter(&image);
+        painter.scale(kDpi / TwipMetrics::kResolution, kDpi / TwipMetrics::kResolution);
+        DrawWithQt(row, picture, painter);
+        return image;
+    }
+    {
+        QPdfWriter writer(path);
+        writer.setResolution(TwipMetrics::kResolution);
+        writer.setPageLayout(page);
+        QPainter painter(&writer);
+        DrawWithQt(row, picture, painter);
+    }
+    return PdfDocument(path).Render(0, kDpi);
 }
 
 bool Near(QRgb a, QRgb b) {
@@ -192,7 +220,8 @@ bool Near(QRgb a, QRgb b) {
 
 // Ink pixels of `a` (not paper) that `b` has in no colour alike at or next to the same place:
 // a missing glyph, accent, bar or block shows; an edge one pixel off does not.
-int InkMissing(const QImage& a, const QImage& b, int* ink) {
+// `reach` is how many pixels away the same ink may lie.
+int InkMissing(const QImage& a, const QImage& b, int* ink, int reach = 1) {
     int missing = 0;
     *ink = 0;
     for (int y = 0; y < a.height(); ++y) {
@@ -202,8 +231,8 @@ int InkMissing(const QImage& a, const QImage& b, int* ink) {
                 continue;
             ++*ink;
             bool found = false;
-            for (int dy = -1; dy <= 1 && !found; ++dy) {
-                for (int dx = -1; dx <= 1 && !found; ++dx) {
+            for (int dy = -reach; dy <= reach && !found; ++dy) {
+                for (int dx = -reach; dx <= reach && !found; ++dx) {
                     const QPoint at(x + dx, y + dy);
                     found = b.valid(at) && Near(pixel, b.pixel(at));
                 }
@@ -219,17 +248,20 @@ std::u32string Composed(const std::u32string& text) {
     for (char32_t c : QString::fromStdU32String(text)
                           .normalized(QString::NormalizationForm_C)
                           .toStdU32String()) {
-        if (c != U' ' && c != U'\n')
+        if (c > U' ')  // not spaces, line ends or the page's end
             out += c;
     }
     return out;
 }
 
 std::u32string CopiedText(const PdfDocument& pdf) {
-    std::string words;
-    for (const PdfWord& word : pdf.Words(0))
-        words += word.text;
-    return Composed(QString::fromStdString(words).toStdU32String());
+    std::u32string text;
+    // Poppler marks out right-to-left text with direction embeddings.
+    for (char32_t c : QString::fromStdString(pdf.Text(0)).toStdU32String()) {
+        if (c < 0x202A || c > 0x202E)
+            text += c;
+    }
+    return Composed(text);
 }
 
 TEST(PrinterPdf, JobsLookAsQtDrawsThemAndReadBackAsText) {
@@ -240,41 +272,29 @@ TEST(PrinterPdf, JobsLookAsQtDrawsThemAndReadBackAsText) {
         const QString ours = QDir(folder.Path()).filePath(QStringLiteral("ours.pdf"));
         const QString qt = QDir(folder.Path()).filePath(QStringLiteral("qt.pdf"));
         PrintJob(row, picture, ours);
-        DrawWithQt(row, picture, qt);
+        const QImage want = DrawnByQt(row, picture, qt);
 
         PopplerErrors errors;
         const PdfDocument printed(ours);
-        const PdfDocument reference(qt);
         ASSERT_EQ(1, printed.Pages());
-        EXPECT_EQ(reference.PageSize(0), printed.PageSize(0));
         const QImage got = printed.Render(0, kDpi);
-        const QImage want = reference.Render(0, kDpi);
         ASSERT_EQ(want.size(), got.size());
         int ink = 0;
         int wantInk = 0;
-        EXPECT_LE(InkMissing(want, got, &wantInk), row.tolerance)
+        // Qt draws on screen half a pixel off poppler's rendering, with softer edges.
+        const int reach = row.onScreen ? 2 : 1;
+        EXPECT_LE(InkMissing(want, got, &wantInk, reach), row.tolerance)
             << "drawn by Qt, missing from the job";
-        EXPECT_LE(InkMissing(got, want, &ink), row.tolerance) << "in the job, not drawn by Qt";
+        EXPECT_LE(InkMissing(got, want, &ink, reach), row.tolerance)
+            << "in the job, not drawn by Qt";
         EXPECT_GT(wantInk, 200) << "the job draws something";
 
-        if (row.selectable) {
-            const std::u32string copied = Composed(row.copied.empty() ? row.text : row.copied);
-            std::u32string read = CopiedText(printed);
-            if (row.ordered) {
-                EXPECT_EQ(QString::fromStdU32String(copied).toStdString(),
-                          QString::fromStdU32String(read).toStdString());
-            } else {
-                std::u32string sorted = copied;
-                std::sort(sorted.begin(), sorted.end());
-                std::sort(read.begin(), read.end());
-                EXPECT_EQ(sorted, read);
-            }
-            for (const PdfFontInfo& font : printed.Fonts()) {
-                SCOPED_TRACE(font.name);
-                EXPECT_TRUE(font.embedded);
-            }
-        } else {
-            EXPECT_TRUE(printed.Fonts().empty());
+        // Every character comes back, in the order it reads.
+        EXPECT_EQ(QString::fromStdU32String(Composed(row.text)).toStdString(),
+                  QString::fromStdU32String(CopiedText(printed)).toStdString());
+        for (const PdfFontInfo& font : printed.Fonts()) {
+            SCOPED_TRACE(font.name);
+            EXPECT_TRUE(font.embedded);
         }
         EXPECT_TRUE(errors.Messages().empty()) << errors.Messages().front();
     }
