@@ -19,16 +19,14 @@ class LineDrawing {
     void Draw() {
         for (const LineCluster& cluster : line_.Clusters()) {
             if (CopiesAsWritten(cluster)) {
+                DrawLayered();
                 Add(cluster);
-                continue;
+            } else {
+                Flush();
+                layered_.push_back(&cluster);
             }
-            Flush();
-            job_.BeginSilentGlyphs();
-            Add(cluster);
-            Flush();
-            job_.EndSilentGlyphs();
-            DrawTextOf(cluster);
         }
+        DrawLayered();
         Flush();
     }
 
@@ -41,68 +39,65 @@ class LineDrawing {
 
     PdfFont& Font(const LineGlyph& glyph) { return *fonts_[static_cast<size_t>(glyph.face)]; }
 
-    // Whether the cluster's glyphs copy as its text, giving glyphs that copy as nothing yet the
-    // text they stand for: one glyph for the whole cluster, or one for each character in order
-    // when each is its face's own glyph for that character.
+    // Whether the cluster's glyphs copy as its text: one glyph for the whole cluster, which copies
+    // as it (or is made to). Readers of the PDF take a glyph drawn over another (a mark over its
+    // letter) for text drawn twice and move it; and they order right-to-left text by where its
+    // characters stand and then turn it round, so the characters of a glyph drawn for several
+    // (lam and alef as one) come out reversed. Those clusters have their text in the text layer.
     bool CopiesAsWritten(const LineCluster& cluster) {
         const std::u16string_view text = TextOf(cluster);
         if (cluster.glyphCount == 0)
             return true;  // nothing drawn: format characters
-        const LineGlyph* glyphs = line_.Glyphs().data() + cluster.firstGlyph;
-        // Readers order right-to-left text by where its characters stand, and keep a mark drawn
-        // over its letter after the letter, then turn the whole round: a cluster of several
-        // characters (a pointed letter, lam and alef drawn as one glyph) needs its characters
-        // side by side in the text layer.
+        if (cluster.glyphCount > 1)
+            return false;
         const bool oneCharacter =
             text.size() == 1 || (text.size() == 2 && QChar::isHighSurrogate(text[0]));
         if (cluster.rightToLeft && !oneCharacter)
             return false;
-        if (cluster.glyphCount == 1)
-            return Font(glyphs[0]).TakeText(glyphs[0].glyph, text);
-        const QString characters =
-            QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-        const QList<uint> codes = characters.toUcs4();
-        bool inOrder = static_cast<size_t>(codes.size()) == cluster.glyphCount;
-        bool copies = true;
-        for (size_t g = 0; g < cluster.glyphCount; ++g) {
-            const QRawFont& face = line_.Faces()[static_cast<size_t>(glyphs[g].face)];
-            const qsizetype match = face.glyphIndexesForString(characters).indexOf(glyphs[g].glyph);
-            if (match < 0 || match >= codes.size() || glyphs[g].glyph == 0) {
-                copies = false;
-                continue;
-            }
-            inOrder = inOrder && match == static_cast<qsizetype>(g);
-            const QString character =
-                QString::fromUcs4(reinterpret_cast<const char32_t*>(&codes[match]), 1);
-            copies = Font(glyphs[g]).TakeText(
-                         glyphs[g].glyph,
-                         std::u16string_view(reinterpret_cast<const char16_t*>(character.utf16()),
-                                             static_cast<size_t>(character.size()))) &&
-                     copies;
-        }
-        return inOrder && copies;
+        const LineGlyph& glyph = line_.Glyphs()[cluster.firstGlyph];
+        return Font(glyph).TakeText(glyph.glyph, text);
     }
 
-    // The cluster's text, invisible, across the room its glyphs take.
-    void DrawTextOf(const LineCluster& cluster) {
-        const LineGlyph* glyphs = line_.Glyphs().data() + cluster.firstGlyph;
-        double left = 0;
-        double right = 0;
-        for (size_t g = 0; g < cluster.glyphCount; ++g) {
-            const QRawFont& face = line_.Faces()[static_cast<size_t>(glyphs[g].face)];
-            const double x = origin_.x() + glyphs[g].position.x();
-            double advance = glyphs[g].boxAdvance;
-            if (advance < 0) {
-                const QList<QPointF> own = face.advancesForGlyphIndexes({glyphs[g].glyph});
-                advance = own.isEmpty() ? 0 : own.front().x();
+    // The clusters put aside for the text layer: their glyphs copying as nothing, then their
+    // text, invisible, each across the room its glyphs take.
+    void DrawLayered() {
+        if (layered_.empty())
+            return;
+        job_.BeginSilentGlyphs();
+        for (const LineCluster* cluster : layered_)
+            Add(*cluster);
+        Flush();
+        job_.EndSilentGlyphs();
+        std::vector<PdfJob::LayerText> pieces;
+        for (const LineCluster* cluster : layered_) {
+            const LineGlyph* glyphs = line_.Glyphs().data() + cluster->firstGlyph;
+            double left = 0;
+            double right = 0;
+            for (size_t g = 0; g < cluster->glyphCount; ++g) {
+                const QRawFont& face = line_.Faces()[static_cast<size_t>(glyphs[g].face)];
+                const double x = origin_.x() + glyphs[g].position.x();
+                double advance = glyphs[g].boxAdvance;
+                if (advance < 0) {
+                    const QList<QPointF> own = face.advancesForGlyphIndexes({glyphs[g].glyph});
+                    advance = own.isEmpty() ? 0 : own.front().x();
+                }
+                left = g == 0 ? x : std::min(left, x);
+                right = g == 0 ? x + advance : std::max(right, x + advance);
             }
-            const double end = x + advance;
-            left = g == 0 ? x : std::min(left, x);
-            right = g == 0 ? end : std::max(right, end);
+            // The layout may give a glyph less room than its advance (a mark from another face
+            // set down with none): the room ends where another cluster's glyph starts.
+            for (const LineGlyph& other : line_.Glyphs()) {
+                const double x = origin_.x() + other.position.x();
+                const bool own = &other >= glyphs && &other < glyphs + cluster->glyphCount;
+                if (!own && x > left && x < right)
+                    right = x;
+            }
+            pieces.push_back({TextOf(*cluster), left, right, origin_.y() + glyphs[0].position.y(),
+                              line_.Faces()[static_cast<size_t>(glyphs[0].face)].pixelSize(),
+                              cluster->rightToLeft});
         }
-        const QRawFont& face = line_.Faces()[static_cast<size_t>(glyphs[0].face)];
-        job_.DrawTextLayer(TextOf(cluster), left, right, origin_.y() + glyphs[0].position.y(),
-                           face.pixelSize(), cluster.rightToLeft);
+        job_.DrawTextLayer(pieces);
+        layered_.clear();
     }
 
     // Adds a cluster's glyphs, left to right, to what is drawn next; a change of face draws
@@ -139,6 +134,7 @@ class LineDrawing {
     QPointF origin_;
     RequestedStyle style_;
     std::vector<PdfFont*> fonts_;
+    std::vector<const LineCluster*> layered_;  // waiting for the text layer, in reading order
     int face_ = -1;
     QList<quint32> glyphs_;
     QList<QPointF> positions_;

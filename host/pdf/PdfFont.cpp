@@ -257,43 +257,15 @@ int PdfFont::WriteDescriptor(PdfWriter& writer, const std::string& name, int pro
 }
 
 std::vector<std::pair<uint16_t, std::u16string>> PdfFont::CopiedText() const {
-    // Each glyph copies as the text it was first drawn for; one drawn only inside text given
-    // beside it (a reordered vowel sign, say) as the character the face maps to it, the lowest
-    // one when several are.
+    // Each glyph copies as the text it was first drawn for; one only ever drawn with its text
+    // beside it (in the job's text layer) copies as nothing, so that it is not copied twice.
     std::vector<std::pair<uint16_t, std::u16string>> entries;
-    std::vector<uint32_t> unresolved;
     for (uint32_t glyph = 1; glyph < used_.size(); ++glyph) {
-        if (!used_[glyph])
-            continue;
         const char16_t unit = unitText_[glyph];
-        if (unit == 0)
-            unresolved.push_back(glyph);
-        else if (unit == kLongText)
-            entries.emplace_back(Code(glyph), longText_.at(glyph));
-        else
-            entries.emplace_back(Code(glyph), std::u16string(1, unit));
-    }
-    if (!unresolved.empty() && !DrawnByJob()) {
-        // The face's map read backwards, over the 16-bit range.
-        QString all;
-        all.reserve(0xF800);
-        for (char32_t c = 1; c < 0x10000; ++c) {
-            if (c < 0xD800 || c > 0xDFFF)
-                all += QChar(static_cast<char16_t>(c));
-        }
-        const QList<quint32> glyphs = face_.glyphIndexesForString(all);
-        std::unordered_map<uint32_t, char16_t> reverse;
-        for (uint32_t glyph : unresolved)
-            reverse.emplace(glyph, 0);
-        for (qsizetype i = 0; i < glyphs.size() && i < all.size(); ++i) {
-            const auto found = reverse.find(glyphs[i]);
-            if (found != reverse.end() && found->second == 0)
-                found->second = all[i].unicode();
-        }
-        for (uint32_t glyph : unresolved) {
-            if (const char16_t c = reverse[glyph]; c != 0)
-                entries.emplace_back(Code(glyph), std::u16string(1, c));
-        }
+        if (!used_[glyph] || unit == 0)
+            continue;
+        entries.emplace_back(Code(glyph),
+                             unit == kLongText ? longText_.at(glyph) : std::u16string(1, unit));
     }
     std::sort(entries.begin(), entries.end());
     return entries;

@@ -202,36 +202,50 @@ void PdfJob::EndSilentGlyphs() {
     silent_ = false;
 }
 
-void PdfJob::DrawTextLayer(std::u16string_view text, double left, double right, double y,
-                           double size, bool rightToLeft) {
-    const QList<uint> characters =
-        QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())).toUcs4();
-    if (characters.isEmpty() || size <= 0)
+void PdfJob::DrawTextLayer(const std::vector<LayerText>& pieces) {
+    if (pieces.empty())
         return;
     if (!textLayer_)
         textLayer_ = std::make_unique<TextLayerFont>(1, writer_.Reserve());
-    // Glyphs of no width (a mark alone) still give their characters some room, so that readers
-    // do not take them for text drawn twice.
-    const double width = std::max(right - left, size / 4) / static_cast<double>(characters.size());
-    content_ += "BT\n/";
-    content_ += textLayer_->ResourceName();
-    content_ += ' ';
-    AppendNumber(content_, size, 2);
-    content_ += " Tf 3 Tr ";
-    // Each character's advance stretched to its share of the room.
-    AppendNumber(content_, width / (size * TextLayerFont::kAdvance / 1000) * 100, 2);
-    content_ += " Tz\n";
-    const double end = left + width * static_cast<double>(characters.size());
-    for (qsizetype i = 0; i < characters.size(); ++i) {
-        const double x = rightToLeft ? end - width * static_cast<double>(i + 1)
-                                     : left + width * static_cast<double>(i);
-        content_ += "1 0 0 1 ";
-        AppendNumber(content_, x, 2);
-        content_ += ' ';
-        AppendNumber(content_, -y, 2);
-        content_ += " Tm<";
-        AppendHex16(content_, textLayer_->Code(characters[i]));
-        content_ += ">Tj\n";
+    content_ += "BT\n3 Tr\n";
+    double size = 0;
+    double scaling = 100;
+    for (const LayerText& piece : pieces) {
+        const QList<uint> characters =
+            QString::fromUtf16(piece.text.data(), static_cast<qsizetype>(piece.text.size()))
+                .toUcs4();
+        if (characters.isEmpty() || piece.size <= 0)
+            continue;
+        if (piece.size != size) {
+            content_ += '/';
+            content_ += textLayer_->ResourceName();
+            content_ += ' ';
+            AppendNumber(content_, piece.size, 2);
+            content_ += " Tf\n";
+            size = piece.size;
+        }
+        // Glyphs of no width (a mark alone) still give their characters some room.
+        const double width =
+            std::max(piece.right - piece.left, size / 4) / static_cast<double>(characters.size());
+        // Each character's advance stretched to its share of the room.
+        const double wanted = std::round(width / (size * TextLayerFont::kAdvance / 1000) * 10000);
+        if (wanted / 100 != scaling) {
+            scaling = wanted / 100;
+            AppendNumber(content_, scaling, 2);
+            content_ += " Tz\n";
+        }
+        const double end = piece.left + width * static_cast<double>(characters.size());
+        for (qsizetype i = 0; i < characters.size(); ++i) {
+            const double x = piece.rightToLeft ? end - width * static_cast<double>(i + 1)
+                                               : piece.left + width * static_cast<double>(i);
+            content_ += "1 0 0 1 ";
+            AppendNumber(content_, x, 2);
+            content_ += ' ';
+            AppendNumber(content_, -piece.y, 2);
+            content_ += " Tm<";
+            AppendHex16(content_, textLayer_->Code(characters[i]));
+            content_ += ">Tj\n";
+        }
     }
     content_ += "100 Tz 0 Tr\nET\n";
     currentFont_ = nullptr;  // the text layer's font is set now

@@ -76,13 +76,20 @@ class PdfJob {
     void BeginSilentGlyphs();
     void EndSilentGlyphs();
 
-    // Draws `text` invisibly on the baseline at `y`, its characters side by side across
-    // [left, right) (in twips, from the right end when `rightToLeft`), at `size` twips, so that
-    // it is copied and searched as written: for glyphs that cannot carry their text themselves
-    // (a ligature drawn for other characters too, a vowel sign drawn before its consonant, a
-    // box for a character no face has).
-    void DrawTextLayer(std::u16string_view text, double left, double right, double y, double size,
-                       bool rightToLeft);
+    // Text drawn invisibly over glyphs that cannot carry it themselves (a ligature drawn for
+    // other characters too, a mark drawn over its letter, a box for a character no face has):
+    // its characters side by side across [left, right) on the baseline at `y` (in twips), from
+    // the right end when it reads right to left, at `size` twips, so that it is copied and
+    // searched as written.
+    struct LayerText {
+        std::u16string_view text;
+        double left;
+        double right;
+        double y;
+        double size;
+        bool rightToLeft;
+    };
+    void DrawTextLayer(const std::vector<LayerText>& pieces);
 
     void FillRect(const QRectF& rect);
     // Draws the picture scaled into `rect`. Pictures are told apart by their pixels' object:

@@ -239,8 +239,9 @@ TEST(TwipMetrics, GlyphRunsLandWhereQtDrawsTheText) {
             testing::PdfDocument(folder.Path() + QStringLiteral("/reference.pdf")).Words(0);
         std::vector<testing::PdfWord> printed = testing::PdfDocument(printer.LastFile()).Words(0);
         // Qt's own PDF gives no text for characters beyond the 16-bit range (its copy map stops
-        // there), so a word with an emoji is cut in two there; and the printer draws
-        // right-to-left text in reading order, which readers group into words their own way.
+        // there), so a word with an emoji is cut in two there; the printer draws right-to-left
+        // text in reading order, which readers group into words their own way; and it gives a
+        // mark drawn over its letter, with the letter, as text over them, whose boxes are its own.
         // Words with such characters, and the words over them on the other side, are left out;
         // the printer's own text of them is checked elsewhere.
         std::vector<testing::PdfWord> cut;
@@ -248,7 +249,8 @@ TEST(TwipMetrics, GlyphRunsLandWhereQtDrawsTheText) {
             for (const testing::PdfWord& word : *words) {
                 const std::u32string text = QString::fromStdString(word.text).toStdU32String();
                 if (std::any_of(text.begin(), text.end(), [](char32_t c) {
-                        return c > 0xFFFF || QChar::direction(c) == QChar::DirR;
+                        return c > 0xFFFF || QChar::direction(c) == QChar::DirR ||
+                               QChar::category(c) == QChar::Mark_NonSpacing;
                     }))
                     cut.push_back(word);
             }
