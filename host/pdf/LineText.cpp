@@ -68,6 +68,21 @@ class LineDrawing {
             Add(*cluster);
         Flush();
         job_.EndSilentGlyphs();
+        // A box for a character no face has, where the font's own box is blank: a frame as Qt
+        // draws it, an em high, as wide as the layout made it.
+        for (const LineCluster* cluster : layered_) {
+            const LineGlyph* glyphs = line_.Glyphs().data() + cluster->firstGlyph;
+            for (size_t g = 0; g < cluster->glyphCount; ++g) {
+                if (glyphs[g].boxAdvance < 0 || !Font(glyphs[g]).BlankMissingGlyph())
+                    continue;
+                const double em = line_.Faces()[static_cast<size_t>(glyphs[g].face)].pixelSize();
+                const QPointF at = origin_ + glyphs[g].position;
+                const double inset = em / 60;
+                job_.DrawFrame(QRectF(at.x() + inset, at.y() - em + inset,
+                                      glyphs[g].boxAdvance - 2 * inset, em - 2 * inset),
+                               em / 24);
+            }
+        }
         std::vector<PdfJob::LayerText> pieces;
         for (const LineCluster* cluster : layered_) {
             const LineGlyph* glyphs = line_.Glyphs().data() + cluster->firstGlyph;

@@ -1,6 +1,7 @@
 #include "host/pdf/PdfFont.h"
 
 #include <QCryptographicHash>
+#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 
@@ -112,6 +113,7 @@ PdfFont::PdfFont(const QRawFont& face, int number, int objectId)
     const uint16_t macStyle = ReadU16(head, 44);
     const QList<quint32> space = face.glyphIndexesForString(QStringLiteral(" "));
     spaceGlyph_ = space.isEmpty() ? 0 : space.front();
+    blankMissingGlyph_ = face.pathForGlyph(0).isEmpty();
     if (GrowsFromOutlines()) {
         // Measured as Qt measures the face (an instance's own advances, say): the widths come
         // from its advances as glyphs appear.

@@ -58,6 +58,10 @@ class PdfFont {
     // The face's glyph for a space, between the words of a line.
     uint32_t SpaceGlyph() const { return spaceGlyph_; }
 
+    // Whether the face's box for characters it lacks, glyph 0, draws nothing (Liberation
+    // Serif's does not).
+    bool BlankMissingGlyph() const { return blankMissingGlyph_; }
+
     // Marks a glyph as drawn.
     void Use(uint32_t glyph) {
         if (glyph >= used_.size())
@@ -98,6 +102,7 @@ class PdfFont {
     bool faceBold_ = false;
     bool faceItalic_ = false;
     uint32_t spaceGlyph_ = 0;
+    bool blankMissingGlyph_ = false;
     std::vector<uint16_t> cids_;  // of each glyph, in a CID-keyed CFF program; else empty
     std::vector<int> widths_;     // of every glyph
     std::vector<bool> used_;

@@ -366,6 +366,22 @@ void PdfJob::DrawGlyphPictures(const PdfFont& font, const QRawFont& face, const 
     }
 }
 
+void PdfJob::DrawFrame(const QRectF& rect, double thickness) {
+    if (rect.width() <= 2 * thickness || rect.height() <= 2 * thickness) {
+        FillRect(rect);
+        return;
+    }
+    // The rectangle and the one inside it, filled by the even-odd rule.
+    AppendPoint(rect.left(), -rect.bottom());
+    content_ += ' ';
+    AppendPoint(rect.width(), rect.height());
+    content_ += " re ";
+    AppendPoint(rect.left() + thickness, -rect.bottom() + thickness);
+    content_ += ' ';
+    AppendPoint(rect.width() - 2 * thickness, rect.height() - 2 * thickness);
+    content_ += " re f*\n";
+}
+
 void PdfJob::FillRect(const QRectF& rect) {
     AppendPoint(rect.left(), -rect.bottom());
     content_ += ' ';

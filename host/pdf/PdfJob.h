@@ -92,6 +92,8 @@ class PdfJob {
     void DrawTextLayer(const std::vector<LayerText>& pieces);
 
     void FillRect(const QRectF& rect);
+    // The outline of `rect`, its lines `thickness` wide, inside it.
+    void DrawFrame(const QRectF& rect, double thickness);
     // Draws the picture scaled into `rect`. Pictures are told apart by their pixels' object:
     // one drawn again refers to the object written the first time.
     void DrawImage(const std::shared_ptr<const PixelImage>& pixels, const QImage& image,

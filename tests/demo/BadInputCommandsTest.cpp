@@ -121,6 +121,10 @@ TEST_F(BadInputCommands, OddTextsPrintEveryVisibleCharacter) {
                                                  "f")},
         {"combining accents", QString::fromUtf8("e\xCC\x81t\xC3\xA9 n\xCC\x83o")},
         {"right to left and Latin", QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D latin")},
+        // Devanagari and Khmer, which no face of the tests' fonts has, and colour emoji.
+        {"scripts no face has", QStringLiteral(u"\u0928\u092e\u0938\u094d\u0924\u0947 "
+                                               u"\u1780\u17d2\u179a\u17bb\u1784")},
+        {"colour emoji", QStringLiteral(u"festa \U0001F389 ok \U0001F44D\U0001F3FD")},
         {"a 100,000-character word", longWord},
     };
     form->Comb_Scala->setCurrentIndex(5);

@@ -398,6 +398,49 @@ TEST(PrinterPdf, AFaceThatMayNotBeEmbeddedIsDrawnAsOutlines) {
     EXPECT_EQ(0, inked(embeddedRestricted));
 }
 
+// Scripts that no face of the tests' fonts has: Qt stands in for them with a face of boxes that
+// has no font behind it (which crashed the printers). Each character is drawn as the font's own
+// box, where Qt's layout puts it, and copies as itself.
+TEST(PrinterPdf, CharactersNoFaceHasAreBoxesThatCopyAsThemselves) {
+    ScopedPdfFolder folder;
+    const QString path = QDir(folder.Path()).filePath(QStringLiteral("boxes.pdf"));
+    const std::u32string lines[] = {U"\u0928\u092e\u0938\u094d\u0924\u0947",
+                                    U"\u1780\u17d2\u179a\u17bb\u1784 ok",
+                                    U"\u0bb5\u0ba3\u0b95\u0bcd\u0b95\u0bae\u0bcd"};
+    host::PdfFilePrinter printer;
+    printer.SetOutputFile(path);
+    printer.SetFont(std::make_shared<StdFont>("Liberation Serif", 14));
+    for (const std::u32string& line : lines)
+        printer.Print(line);
+    printer.EndDoc();
+
+    PopplerErrors errors;
+    const PdfDocument pdf(path);
+    std::u32string written;
+    for (const std::u32string& line : lines)
+        written += line;
+    EXPECT_EQ(QString::fromStdU32String(Composed(written)).toStdString(),
+              QString::fromStdU32String(CopiedText(pdf)).toStdString());
+    // Boxes are drawn: the first line's ink spans its width.
+    const QImage page = pdf.Render(0, kDpi);
+    int left = page.width();
+    int right = 0;
+    for (int y = 0; y < page.height() / 20; ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            if (!IsWhite(page.pixel(x, y), kInkFloor)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    TwipMetrics metrics;
+    const double width =
+        metrics.TextWidth(std::make_shared<StdFont>("Liberation Serif", 14), lines[0]) * kDpi /
+        1440;
+    EXPECT_GT(right - left, width / 2);
+    EXPECT_TRUE(errors.Messages().empty()) << errors.Messages().front();
+}
+
 // TrueType faces are cut down to the glyphs a job draws: a subset's name carries a tag, and a
 // job of a few letters is far smaller than the face's file.
 TEST(PrinterPdf, TrueTypeFacesAreSubset) {
