@@ -23,6 +23,8 @@ constexpr double kPointsPerTwip = 1.0 / 20;
 constexpr double kEdgeTolerance = 0.008;
 constexpr double kInsideTolerance = 0.2;
 constexpr size_t kRecentFaces = 4;
+// The least room a character of the text layer has, in ems of its size.
+constexpr double kLayerSpacing = 0.2;
 // The most a segment of text writes around its glyphs (its text matrix, the brackets), and per
 // glyph (its code's two bytes, escaped, and an adjustment before it).
 constexpr size_t kSegmentRoom = 32 + 2 * kMaxNumberChars;
@@ -216,17 +218,20 @@ void PdfJob::DrawTextLayer(const std::vector<LayerText>& pieces) {
                 .toUcs4();
         if (characters.isEmpty() || piece.size <= 0)
             continue;
-        if (piece.size != size) {
+        // Glyphs of no width (a mark alone) still give their characters some room.
+        const double width = std::max(piece.right - piece.left, piece.size / 4) /
+                             static_cast<double>(characters.size());
+        // Readers take characters closer than a tenth of their size for text drawn twice: many
+        // on little room (a letter under a stack of marks) are drawn smaller.
+        const double pieceSize = std::min(piece.size, width / kLayerSpacing);
+        if (pieceSize != size) {
             content_ += '/';
             content_ += textLayer_->ResourceName();
             content_ += ' ';
-            AppendNumber(content_, piece.size, 2);
+            AppendNumber(content_, pieceSize, 2);
             content_ += " Tf\n";
-            size = piece.size;
+            size = pieceSize;
         }
-        // Glyphs of no width (a mark alone) still give their characters some room.
-        const double width =
-            std::max(piece.right - piece.left, size / 4) / static_cast<double>(characters.size());
         // Each character's advance stretched to its share of the room.
         const double wanted = std::round(width / (size * TextLayerFont::kAdvance / 1000) * 10000);
         if (wanted / 100 != scaling) {
