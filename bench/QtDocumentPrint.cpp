@@ -1,6 +1,7 @@
 // The peer made of Qt alone: a plain text laid out by QTextDocument and printed to a PDF file
-// with QPrinter, on A4 with margins of 2 cm in Liberation Serif 11 pt, justified.
-//     impaginatore-qt-document-print INPUT.txt OUTPUT.pdf
+// with QPrinter, on A4 with margins of 2 cm in Liberation Serif 11 pt (or the family and size
+// given), justified.
+//     impaginatore-qt-document-print INPUT.txt OUTPUT.pdf [FAMILY [POINTS]]
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -17,8 +18,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s INPUT.txt OUTPUT.pdf\n", argv[0]);
+    if (argc < 3 || argc > 5) {
+        std::fprintf(stderr, "usage: %s INPUT.txt OUTPUT.pdf [FAMILY [POINTS]]\n", argv[0]);
         return 2;
     }
     QFile input(QString::fromLocal8Bit(argv[1]));
@@ -40,8 +41,8 @@ int main(int argc, char** argv) {
     document.documentLayout()->setPaintDevice(&printer);
     document.setPageSize(printer.pageRect(QPrinter::DevicePixel).size());
     document.setDocumentMargin(0);
-    QFont font(QStringLiteral("Liberation Serif"));
-    font.setPointSizeF(11);
+    QFont font(argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("Liberation Serif"));
+    font.setPointSizeF(argc > 4 ? QString::fromLocal8Bit(argv[4]).toDouble() : 11);
     document.setDefaultFont(font);
     document.setPlainText(text);
     QTextCursor cursor(&document);
