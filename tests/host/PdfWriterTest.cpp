@@ -2,7 +2,6 @@
 // exactly what an uncompressed job holds, and a device that fills up.
 
 #include <gtest/gtest.h>
-#include <libdeflate.h>
 
 #include <QBuffer>
 #include <QFile>
@@ -10,13 +9,13 @@
 #include <QRawFont>
 #include <cmath>
 #include <limits>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/pdf/PdfJob.h"
 #include "host/pdf/PdfWriter.h"
+#include "tests/host/PdfFileChecks.h"
 
 namespace impaginatore::testing {
 namespace {
@@ -79,37 +78,6 @@ TEST(PdfWriter, IntegersAndHexDigits) {
     EXPECT_EQ("0000000900A00F1EFFFFABCD", out) << "four digits, upper case, the low 16 bits";
 }
 
-// The byte ranges of a PDF file's streams and the dictionaries before them.
-struct Stream {
-    std::string dictionary;
-    std::string data;
-};
-
-std::vector<Stream> StreamsOf(const std::string& file) {
-    std::vector<Stream> streams;
-    static const std::regex head(R"((\d+) 0 obj\n<<([^\n]*)/Length (\d+)>>\nstream\n)");
-    for (auto it = std::sregex_iterator(file.begin(), file.end(), head);
-         it != std::sregex_iterator(); ++it) {
-        const size_t at = static_cast<size_t>(it->position() + it->length());
-        const size_t length = std::stoul((*it)[3]);
-        streams.push_back({(*it)[2], file.substr(at, length)});
-        EXPECT_EQ(0u, file.compare(at + length, 10, "\nendstream")) << "object " << (*it)[1];
-    }
-    return streams;
-}
-
-std::string Inflated(const std::string& data) {
-    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
-    std::string out(data.size() * 64 + 1024, '\0');
-    size_t size = 0;
-    const libdeflate_result result = libdeflate_zlib_decompress(
-        decompressor, data.data(), data.size(), out.data(), out.size(), &size);
-    libdeflate_free_decompressor(decompressor);
-    EXPECT_EQ(LIBDEFLATE_SUCCESS, result);
-    out.resize(size);
-    return out;
-}
-
 // Every object's offset in the cross-reference table lands on its "N 0 obj".
 void ExpectOffsetsMatch(const std::string& file) {
     const size_t xref = std::stoul(file.substr(file.rfind("startxref\n") + 10));
@@ -165,7 +133,7 @@ TEST(PdfWriter, CompressedStreamsInflateToTheUncompressedJob) {
     PrintedJob(0, plain, PdfWriter::Threading::kInline);
     const std::string plainFile = plain.data().toStdString();
     ExpectOffsetsMatch(plainFile);
-    const std::vector<Stream> expected = StreamsOf(plainFile);
+    const std::vector<PdfStream> expected = StreamsOf(plainFile);
     ASSERT_GT(expected.size(), 40u) << "a content stream a page, and the font's";
 
     for (const auto& [why, threading] : kThreadings) {
@@ -176,7 +144,7 @@ TEST(PdfWriter, CompressedStreamsInflateToTheUncompressedJob) {
         const std::string compressedFile = compressed.data().toStdString();
         ExpectOffsetsMatch(compressedFile);
         EXPECT_LT(compressedFile.size() * 3, plainFile.size());
-        const std::vector<Stream> streams = StreamsOf(compressedFile);
+        const std::vector<PdfStream> streams = StreamsOf(compressedFile);
         ASSERT_EQ(expected.size(), streams.size());
         for (size_t i = 0; i < streams.size(); ++i) {
             SCOPED_TRACE("stream " + std::to_string(i));

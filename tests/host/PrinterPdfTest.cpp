@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QProcess>
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -23,6 +22,7 @@
 #include "host/pdf/PdfJob.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/PdfDocument.h"
+#include "tests/host/PdfFileChecks.h"
 #include "tests/host/TestPictures.h"
 
 namespace impaginatore::testing {
@@ -368,14 +368,7 @@ TEST(PrinterPdf, FilesAreWellFormed) {
     }
     printer.EndDoc();
 
-    QProcess qpdf;
-    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
-    ASSERT_TRUE(qpdf.waitForFinished(30000)) << "qpdf (scripts/install-deps) did not run";
-    const QString report =
-        QString::fromUtf8(qpdf.readAllStandardOutput() + qpdf.readAllStandardError());
-    EXPECT_EQ(0, qpdf.exitCode()) << report.toStdString();
-    EXPECT_TRUE(report.contains(QStringLiteral("No syntax or stream encoding errors")))
-        << report.toStdString();
+    EXPECT_TRUE(QpdfFindsNoErrors(path));
 
     const PdfDocument pdf(path);
     EXPECT_EQ("Perch\u00e9 \u0395\u03bb\u03bb\u03ac\u03b4\u03b1 (1)", pdf.Title());
