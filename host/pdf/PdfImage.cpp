@@ -1,6 +1,10 @@
 #include "host/pdf/PdfImage.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "host/pdf/JpegHeader.h"
 
 namespace impaginatore::host::pdf {
 
@@ -15,9 +19,26 @@ std::string ImageDictionary(const QImage& image, const char* colourSpace) {
     out += "/BitsPerComponent 8";
     return out;
 }
+
+int WriteJpeg(PdfWriter& writer, const QImage& image, const JpegHeader& header,
+              std::string_view file) {
+    std::string dictionary =
+        ImageDictionary(image, header.components == 1 ? "DeviceGray" : "DeviceRGB");
+    dictionary += "/Filter/DCTDecode";
+    // Said outright, so that no reader guesses whether three components are YCbCr.
+    if (header.components == 3)
+        dictionary +=
+            header.rgb ? "/DecodeParms<</ColorTransform 0>>" : "/DecodeParms<</ColorTransform 1>>";
+    return writer.WriteStream(dictionary, file, false);
+}
 }  // namespace
 
-int WriteImage(PdfWriter& writer, const QImage& source) {
+int WriteImage(PdfWriter& writer, const QImage& source, const std::string* jpeg) {
+    if (jpeg) {
+        const std::optional<JpegHeader> header = ReadJpegHeader(*jpeg);
+        if (header && header->width == source.width() && header->height == source.height())
+            return WriteJpeg(writer, source, *header, *jpeg);
+    }
     // Straight (not premultiplied) alpha, as a soft mask wants it.
     const QImage image = source.format() == QImage::Format_ARGB32
                              ? source

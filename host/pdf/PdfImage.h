@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QImage>
+#include <string>
 
 #include "host/pdf/PdfWriter.h"
 
 namespace impaginatore::host::pdf {
 
-// Writes `image` as an image XObject of 8-bit RGB samples, with a soft mask of its alpha when
-// any pixel is not opaque, and returns its object id. The samples are compressed at the
+// Writes a picture as an image XObject and returns its object id. `jpeg`, when not null, is the
+// JPEG file whose decoding gave `image`: it is carried as it is (/DCTDecode) when every reader
+// decodes it to those pixels (see ReadJpegHeader). Otherwise the picture is written as 8-bit RGB
+// samples, with a soft mask of its alpha when any pixel is not opaque, compressed at the
 // writer's level.
-int WriteImage(PdfWriter& writer, const QImage& image);
+int WriteImage(PdfWriter& writer, const QImage& image, const std::string* jpeg = nullptr);
 
 }  // namespace impaginatore::host::pdf

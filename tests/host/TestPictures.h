@@ -26,9 +26,25 @@ QImage SmoothColours(int width, int height);
 // default).
 QByteArray Encoded(const QImage& image, const char* format, int quality = -1);
 
+// JPEG files that Qt does not write, made by libjpeg at quality 90 from `image`'s colours.
+enum class LibjpegFile {
+    kRgb,              // colour stored as RGB, not YCbCr: Adobe's marker with no transform
+    kCmyk,             // four components, stored inverted as Adobe's are: Qt reads the colours
+    kArithmetic,       // YCbCr, arithmetic coded
+    kJfifAndAdobeRgb,  // both markers, which say different things: JFIF YCbCr, Adobe RGB
+};
+QByteArray Libjpeg(const QImage& image, LibjpegFile kind);
+
 // `jpeg` with an EXIF block saying that the picture is to be shown turned (`orientation`: 3 half
 // a turn, 6 a quarter turn clockwise), placed after the JFIF marker.
 QByteArray WithExifOrientation(const QByteArray& jpeg, int orientation);
+
+// `jpeg` with its Adobe marker made a comment: an RGB file (LibjpegFile::kRgb) that only its
+// components' names, R, G and B, tell from YCbCr.
+QByteArray WithoutAdobeMarker(QByteArray jpeg);
+
+// The picture LoadPicture makes of `file`, written to a temporary file named with `suffix`.
+Picture LoadedFrom(const QByteArray& file, const char* suffix);
 
 // Whether every channel of `pixel` is above `floor`: paper, not ink.
 inline bool IsWhite(QRgb pixel, int floor = 250) {
