@@ -9,9 +9,9 @@ namespace impaginatore::host::pdf {
 
 // Writes a picture as an image XObject and returns its object id. `jpeg`, when not null, is the
 // JPEG file whose decoding gave `image`: it is carried as it is (/DCTDecode) when every reader
-// decodes it to those pixels (see ReadJpegHeader). Otherwise the picture is written as 8-bit RGB
-// samples, with a soft mask of its alpha when any pixel is not opaque, compressed at the
-// writer's level.
+// decodes it to those pixels (see ReadJpegHeader). Otherwise the picture's 8-bit samples are
+// written, grey when every pixel is, with a soft mask of its alpha when any pixel is not opaque;
+// when the writer compresses they go through PNG's predictors and are deflated at its level.
 int WriteImage(PdfWriter& writer, const QImage& image, const std::string* jpeg = nullptr);
 
 }  // namespace impaginatore::host::pdf

@@ -1,7 +1,8 @@
 // Pictures in the printers' PDF files. A JPEG file that every reader decodes as Qt does travels
-// as its own bytes; any other picture as its samples. Each is printed at four rendered pixels a
-// picture pixel and read back with poppler, which must draw every pixel as the picture holds
-// it, over white paper.
+// as its own bytes; any other picture as its samples, grey when every pixel is grey, with a soft
+// mask of its alpha when it is not opaque. Each is printed at four rendered pixels a picture
+// pixel and read back with poppler, which must draw every pixel as the picture holds it, over
+// white paper.
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,44 @@ QImage Grey(const QImage& image) {
     return image.convertToFormat(QImage::Format_Grayscale8);
 }
 
+// Grey levels with nothing for deflate to find, the same on every machine.
+QImage GreyNoise() {
+    QImage image(64, 48, QImage::Format_Grayscale8);
+    uint32_t state = 12345;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            image.scanLine(y)[x] = static_cast<uchar>(state >> 24);
+        }
+    }
+    return image;
+}
+
+// `image` with alpha running from clear to opaque along each row.
+QImage WithAlpha(const QImage& image) {
+    QImage out = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        for (int x = 0; x < out.width(); ++x) {
+            const QRgb pixel = out.pixel(x, y);
+            const int alpha = std::min(255, x * 255 / (out.width() - 1));
+            out.setPixel(x, y, qRgba(qRed(pixel), qGreen(pixel), qBlue(pixel), alpha));
+        }
+    }
+    return out;
+}
+
+QImage WithPixel(QImage image, int x, int y, QRgb argb) {
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    image.setPixel(x, y, argb);
+    return image;
+}
+
+QImage OnePixel() {
+    QImage image(1, 1, QImage::Format_RGB32);
+    image.fill(qRgb(0x33, 0x66, 0x99));
+    return image;
+}
+
 QByteArray ProgressiveJpeg(const QImage& image) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -109,6 +148,27 @@ std::vector<PictureRow> PictureRows() {
          Libjpeg(smooth, LibjpegFile::kJfifAndAdobeRgb), ".jpg", false, "/DeviceRGB"},
         {"a JPEG cut short, which each reader fills in its own way", jpeg.left(jpeg.size() * 3 / 4),
          ".jpg", false, "/DeviceRGB"},
+        {"a PNG of thousands of colours: gradients, predicted", Encoded(smooth, "PNG"), ".png",
+         false, "/DeviceRGB", "/Predictor 15/Colors 3/Columns 64"},
+        {"a grey PNG stays grey", Encoded(Grey(smooth), "PNG"), ".png", false, "/DeviceGray",
+         "/Predictor 15/Colors 1/Columns 64"},
+        {"grey noise: its differences deflate no smaller, so its rows go as they are",
+         Encoded(GreyNoise(), "PNG"), ".png", false, "/DeviceGray", "", "/DecodeParms"},
+        {"grey but for one pixel", Encoded(WithPixel(Grey(smooth), 5, 5, 0xFF0A0B0A), "PNG"),
+         ".png", false, "", "", "/DeviceGray"},
+        {"one pixel", Encoded(OnePixel(), "PNG"), ".png", false, "/DeviceRGB"},
+        {"a column of one pixel", Encoded(Grey(smooth.copy(0, 0, 1, 48)), "PNG"), ".png", false,
+         "/DeviceGray"},
+        {"alpha: a grey soft mask", Encoded(WithAlpha(smooth), "PNG"), ".png", false, "/DeviceRGB",
+         "", "", true},
+        {"grey with alpha", Encoded(WithAlpha(Grey(smooth)), "PNG"), ".png", false, "/DeviceGray",
+         "", "", true},
+        {"an alpha channel opaque throughout: no mask",
+         Encoded(smooth.convertToFormat(QImage::Format_ARGB32), "PNG"), ".png", false,
+         "/DeviceRGB"},
+        {"one pixel not quite opaque: a mask",
+         Encoded(WithPixel(smooth, 63, 47, qRgba(0, 0, 0, 254)), "PNG"), ".png", false,
+         "/DeviceRGB", "", "", true},
     };
 }
 
