@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 
 #include "host/pdf/JpegHeader.h"
 #include "host/pdf/PngPredictor.h"
@@ -9,6 +10,8 @@
 namespace impaginatore::host::pdf {
 
 namespace {
+constexpr size_t kMaxPalette = 256;  // colours an 8-bit index can name
+
 std::string ImageDictionary(const QImage& image, std::string_view colourSpace) {
     std::string out = "/Type/XObject/Subtype/Image/Width ";
     AppendInt(out, image.width());
@@ -21,13 +24,49 @@ std::string ImageDictionary(const QImage& image, std::string_view colourSpace) {
 }
 
 // A picture's pixels as an image's samples: a grey level each when every pixel is grey, else
-// red, green and blue; and their alpha when any pixel is not opaque.
+// an index into a palette when there are few colours, else red, green and blue; and their alpha
+// when any pixel is not opaque.
 struct Samples {
     std::string colourSpace;  // as the image's /ColorSpace entry is written
     int components = 0;       // samples a pixel
     std::string data;
     std::string alpha;  // empty when opaque
 };
+
+// The palette of `image`'s colours (alpha aside), as /Indexed names them, with each pixel's
+// index; nothing when there are more colours than an index can name.
+std::optional<Samples> Indexed(const QImage& image) {
+    std::unordered_map<QRgb, uint8_t> indexes;
+    std::string palette;
+    Samples samples;
+    samples.data.reserve(static_cast<size_t>(image.width()) * static_cast<size_t>(image.height()));
+    QRgb last = 0;
+    uint8_t lastIndex = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb colour = row[x] & RGB_MASK;
+            if (colour != last || indexes.empty()) {  // runs are looked up once
+                const auto [at, added] =
+                    indexes.try_emplace(colour, static_cast<uint8_t>(indexes.size()));
+                if (added) {
+                    if (indexes.size() > kMaxPalette)
+                        return std::nullopt;
+                    for (int shift = 20; shift >= 0; shift -= 4)
+                        palette += "0123456789ABCDEF"[(colour >> shift) & 0xF];
+                }
+                last = colour;
+                lastIndex = at->second;
+            }
+            samples.data += static_cast<char>(lastIndex);
+        }
+    }
+    samples.colourSpace = "[/Indexed/DeviceRGB ";
+    AppendInt(samples.colourSpace, static_cast<int64_t>(indexes.size()) - 1);
+    samples.colourSpace += '<' + palette + ">]";
+    samples.components = 1;
+    return samples;
+}
 
 Samples SamplesOf(const QImage& image) {
     bool grey = true;
@@ -41,10 +80,13 @@ Samples SamplesOf(const QImage& image) {
         }
     }
     const size_t pixels = static_cast<size_t>(image.width()) * static_cast<size_t>(image.height());
-    Samples samples;
-    samples.colourSpace = grey ? "/DeviceGray" : "/DeviceRGB";
-    samples.components = grey ? 1 : 3;
-    samples.data.resize(pixels * static_cast<size_t>(samples.components));
+    std::optional<Samples> indexed = grey ? std::nullopt : Indexed(image);
+    Samples samples = indexed ? std::move(*indexed) : Samples{};
+    if (!indexed) {
+        samples.colourSpace = grey ? "/DeviceGray" : "/DeviceRGB";
+        samples.components = grey ? 1 : 3;
+        samples.data.resize(pixels * static_cast<size_t>(samples.components));
+    }
     samples.alpha.resize(opaque ? 0 : pixels);
     char* sample = samples.data.data();
     char* alpha = samples.alpha.data();
@@ -52,10 +94,12 @@ Samples SamplesOf(const QImage& image) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             const QRgb pixel = row[x];
-            *sample++ = static_cast<char>(qRed(pixel));
-            if (!grey) {
-                *sample++ = static_cast<char>(qGreen(pixel));
-                *sample++ = static_cast<char>(qBlue(pixel));
+            if (!indexed) {
+                *sample++ = static_cast<char>(qRed(pixel));
+                if (!grey) {
+                    *sample++ = static_cast<char>(qGreen(pixel));
+                    *sample++ = static_cast<char>(qBlue(pixel));
+                }
             }
             if (!opaque)
                 *alpha++ = static_cast<char>(qAlpha(pixel));

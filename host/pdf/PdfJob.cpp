@@ -287,7 +287,7 @@ void PdfJob::DrawImage(const Picture& picture, const QImage& image, const QRectF
 
 void PdfJob::Finish(const QString& title, const QDateTime& created) {
     EndPage();
-    std::string resources = "<</ProcSet[/PDF/Text/ImageB/ImageC]/Font<<";
+    std::string resources = "<</ProcSet[/PDF/Text/ImageB/ImageC/ImageI]/Font<<";
     for (const auto& [identity, font] : fonts_) {
         if (font->EmbeddedForm() == PdfFont::Form::kOutlines)
             continue;  // drawn as paths: no font object

@@ -1,8 +1,8 @@
 // Pictures in the printers' PDF files. A JPEG file that every reader decodes as Qt does travels
-// as its own bytes; any other picture as its samples, grey when every pixel is grey, with a soft
-// mask of its alpha when it is not opaque. Each is printed at four rendered pixels a picture
-// pixel and read back with poppler, which must draw every pixel as the picture holds it, over
-// white paper.
+// as its own bytes; any other picture as its samples, grey when every pixel is grey, indexes
+// into a palette when it has few colours, with a soft mask of its alpha when it is not opaque.
+// Each is printed at four rendered pixels a picture pixel and read back with poppler, which must
+// draw every pixel as the picture holds it, over white paper.
 
 #include <gtest/gtest.h>
 
@@ -61,6 +61,17 @@ int LargestDifference(const QImage& page, const PixelImage& pixels) {
 
 QImage Grey(const QImage& image) {
     return image.convertToFormat(QImage::Format_Grayscale8);
+}
+
+// A picture of `colours` colours, none of them grey, in turn along the rows.
+QImage Palette(int colours) {
+    QImage image(64, 48, QImage::Format_RGB32);
+    for (int i = 0; i < image.width() * image.height(); ++i) {
+        const int index = i % colours;
+        image.setPixel(i % image.width(), i / image.width(),
+                       qRgb(index % 256, 50 + 100 * (index / 256), 200));
+    }
+    return image;
 }
 
 // Grey levels with nothing for deflate to find, the same on every machine.
@@ -156,13 +167,19 @@ std::vector<PictureRow> PictureRows() {
          Encoded(GreyNoise(), "PNG"), ".png", false, "/DeviceGray", "", "/DecodeParms"},
         {"grey but for one pixel", Encoded(WithPixel(Grey(smooth), 5, 5, 0xFF0A0B0A), "PNG"),
          ".png", false, "", "", "/DeviceGray"},
-        {"one pixel", Encoded(OnePixel(), "PNG"), ".png", false, "/DeviceRGB"},
+        {"256 colours: indexes into a palette", Encoded(Palette(256), "PNG"), ".png", false,
+         "[/Indexed/DeviceRGB 255<"},
+        {"257 colours: more than an index names", Encoded(Palette(257), "PNG"), ".png", false,
+         "/DeviceRGB"},
+        {"one pixel", Encoded(OnePixel(), "PNG"), ".png", false, "[/Indexed/DeviceRGB 0<336699>]"},
         {"a column of one pixel", Encoded(Grey(smooth.copy(0, 0, 1, 48)), "PNG"), ".png", false,
          "/DeviceGray"},
         {"alpha: a grey soft mask", Encoded(WithAlpha(smooth), "PNG"), ".png", false, "/DeviceRGB",
          "", "", true},
         {"grey with alpha", Encoded(WithAlpha(Grey(smooth)), "PNG"), ".png", false, "/DeviceGray",
          "", "", true},
+        {"few colours with alpha", Encoded(WithAlpha(Palette(40)), "PNG"), ".png", false,
+         "[/Indexed/DeviceRGB 39<", "", "", true},
         {"an alpha channel opaque throughout: no mask",
          Encoded(smooth.convertToFormat(QImage::Format_ARGB32), "PNG"), ".png", false,
          "/DeviceRGB"},

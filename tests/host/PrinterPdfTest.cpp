@@ -381,7 +381,7 @@ TEST(PrinterPdf, FilesAreWellFormed) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     EXPECT_EQ(3, bytes.count("/Subtype/Image")) << "the two pictures and one's mask";
-    EXPECT_EQ(1, bytes.count("/Subtype/Image/Width 80/Height 40/ColorSpace/DeviceRGB/"));
+    EXPECT_EQ(1, bytes.count("/Subtype/Image/Width 80/Height 40/ColorSpace[/Indexed"));
     EXPECT_EQ(1, bytes.count("/Subtype/Image/Width 60/Height 40/ColorSpace/DeviceRGB/"
                              "BitsPerComponent 8/Filter/DCTDecode"));
     EXPECT_EQ(1, bytes.count("/Creator(Impaginatore)"));
