@@ -141,8 +141,9 @@ class PdfWriter::Output {
   public:
     Output(QIODevice& device, int compression) : device_(device), deflater_(compression) {
         buffer_.reserve(kBufferSize);
-        // The binary comment tells transports that the file is not text.
-        Append("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+        // 1.5 for the marked-content spans of the text (/ActualText). The binary comment tells
+        // transports that the file is not text.
+        Append("%PDF-1.5\n%\xE2\xE3\xCF\xD3\n");
     }
 
     void WriteObject(int id, std::string_view body) {

@@ -58,6 +58,8 @@ class PdfDocument {
     // The words of `page` grouped into lines, top to bottom.
     std::vector<PdfLine> Lines(int page) const;
     std::vector<PdfFontInfo> Fonts() const;
+    // The version the file's header gives, as "1.5".
+    std::string Version() const;
     // The page at `dpi` dots per inch; at 72 one pixel is one point.
     QImage Render(int page, double dpi = 72) const;
 

@@ -1,5 +1,5 @@
 // The printers' PDF writer on its own: the numbers it writes, compressed streams that inflate to
-// exactly what an uncompressed job holds, and a device that fills up.
+// exactly what an uncompressed job holds, the file's version, and a device that fills up.
 
 #include <gtest/gtest.h>
 
@@ -7,14 +7,17 @@
 #include <QFile>
 #include <QPageLayout>
 #include <QRawFont>
+#include <QTemporaryDir>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/pdf/PdfJob.h"
 #include "host/pdf/PdfWriter.h"
+#include "tests/host/PdfDocument.h"
 #include "tests/host/PdfFileChecks.h"
 
 namespace impaginatore::testing {
@@ -159,6 +162,51 @@ TEST(PdfWriter, CompressedStreamsInflateToTheUncompressedJob) {
         PrintedJob(0, again, threading);
         EXPECT_TRUE(again.data() == plain.data());
     }
+}
+
+// A job of one line, written into memory.
+QByteArray OneLineJob(const QString& text, const QString& title, const QDateTime& created,
+                      PdfWriter::Threading threading) {
+    QFile font(QStringLiteral("/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf"));
+    EXPECT_TRUE(font.open(QIODevice::ReadOnly));
+    const QRawFont face(font.readAll(), 220);
+    const QList<quint32> glyphs = face.glyphIndexesForString(text);
+    QList<QPointF> positions;
+    QPointF pen;
+    for (const QPointF& advance : face.advancesForGlyphIndexes(glyphs)) {
+        positions.push_back(pen);
+        pen += advance;
+    }
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
+    PdfJob job(file, 1, threading);
+    job.BeginPage(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    job.DrawGlyphs(job.FontOf(face), face, glyphs.constData(), positions.constData(), glyphs.size(),
+                   QPointF(1440, 1440));
+    job.Finish(title, created);
+    return file.data();
+}
+
+// Written into a file, as poppler reads files.
+std::unique_ptr<PdfDocument> Read(const QByteArray& bytes, const QTemporaryDir& dir) {
+    QFile file(dir.filePath(QStringLiteral("job.pdf")));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    return std::make_unique<PdfDocument>(file.fileName());
+}
+
+const QDateTime kCreated(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC);
+
+// The text's marked-content spans (/ActualText) need PDF 1.5.
+TEST(PdfWriter, FilesArePdf15) {
+    const QByteArray bytes = OneLineJob(QStringLiteral("Version"), QStringLiteral("job"), kCreated,
+                                        PdfWriter::Threading::kInline);
+    ASSERT_TRUE(bytes.startsWith("%PDF-1.5\n%"));
+    for (int i = 10; i < 14; ++i)
+        EXPECT_GE(static_cast<uint8_t>(bytes[i]), 128) << "a binary comment";
+    QTemporaryDir dir;
+    EXPECT_EQ("1.5", Read(bytes, dir)->Version());
 }
 
 // A device that takes `room` bytes and refuses the rest, as a full disk does.
