@@ -95,6 +95,14 @@ std::string PdfDocument::Version() const {
     return std::to_string(major) + '.' + std::to_string(minor);
 }
 
+std::vector<std::string> PdfDocument::Identifiers() const {
+    std::string permanent;
+    std::string update;
+    if (!document_->get_pdf_id(&permanent, &update))
+        return {};
+    return {permanent, update};
+}
+
 PopplerErrors::PopplerErrors() {
     poppler::set_debug_error_function(&PopplerErrors::Collect, this);
 }

@@ -1,5 +1,6 @@
 // The printers' PDF writer on its own: the numbers it writes, compressed streams that inflate to
-// exactly what an uncompressed job holds, the file's version, and a device that fills up.
+// exactly what an uncompressed job holds, the file's version and identifiers, and a device that
+// fills up.
 
 #include <gtest/gtest.h>
 
@@ -207,6 +208,46 @@ TEST(PdfWriter, FilesArePdf15) {
         EXPECT_GE(static_cast<uint8_t>(bytes[i]), 128) << "a binary comment";
     QTemporaryDir dir;
     EXPECT_EQ("1.5", Read(bytes, dir)->Version());
+}
+
+// The trailer's two identifiers, the same in a new file, come from the file's bytes: the same
+// job has the same ones, wherever it is written, and a job that differs in anything has others.
+TEST(PdfWriter, FilesAreIdentifiedByTheirBytes) {
+    QTemporaryDir dir;
+    const std::vector<std::string> id =
+        Read(OneLineJob(QStringLiteral("Identified"), QStringLiteral("job"), kCreated,
+                        PdfWriter::Threading::kInline),
+             dir)
+            ->Identifiers();
+    ASSERT_EQ(2u, id.size());
+    EXPECT_EQ(32u, id[0].size()) << id[0];
+    EXPECT_EQ(id[0], id[1]) << "a new file's two identifiers are one";
+
+    struct Row {
+        const char* why;
+        QString text;
+        QString title;
+        QDateTime created;
+        PdfWriter::Threading threading;
+        bool same;
+    };
+    const Row rows[] = {
+        {"the same job again", "Identified", "job", kCreated, PdfWriter::Threading::kInline, true},
+        {"the same job on the worker", "Identified", "job", kCreated, PdfWriter::Threading::kWorker,
+         true},
+        {"another line", "Identifies", "job", kCreated, PdfWriter::Threading::kInline, false},
+        {"another title", "Identified", "job 2", kCreated, PdfWriter::Threading::kInline, false},
+        {"a second later", "Identified", "job", kCreated.addSecs(1), PdfWriter::Threading::kInline,
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        const std::vector<std::string> other =
+            Read(OneLineJob(row.text, row.title, row.created, row.threading), dir)->Identifiers();
+        ASSERT_EQ(2u, other.size());
+        EXPECT_EQ(other[0], other[1]);
+        EXPECT_EQ(row.same, other[0] == id[0]) << other[0] << " against " << id[0];
+    }
 }
 
 // A device that takes `room` bytes and refuses the rest, as a full disk does.
