@@ -1,10 +1,12 @@
 // The host's cost: TextWidth on the printer surface (cached advances, with and without the
-// measuring hint, against Qt's own measurement), a whole job drawn into a PDF file, and the PDF
-// writers alone (Qt's, and the printers' own at three levels of compression).
+// measuring hint, against Qt's own measurement), a whole job drawn into a PDF file, the PDF
+// writers alone (Qt's, and the printers' own at three levels of compression), and a picture in
+// the printers' own.
 
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QGuiApplication>
@@ -12,12 +14,16 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTextLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "bench/BenchText.h"
 #include "engine/Impaginatore.h"
 #include "host/DeviceText.h"
 #include "host/PdfFilePrinter.h"
+#include "host/PictureFile.h"
 #include "host/QtHost.h"
+#include "host/SurfacePainting.h"
 #include "host/pdf/PdfJob.h"
 
 namespace impaginatore::bench {
@@ -183,6 +189,51 @@ void BM_PdfJobGlyphRunsOnly(benchmark::State& state) {
     state.counters["file_bytes"] = static_cast<double>(bytes);
 }
 
+// A photograph of 960 x 720 pixels, smooth colours and noise (some 105 KB as a JPEG), written by
+// the printers' PDF writer on the caller's thread at level 1, into memory: as its colour pixels
+// (state.range(0) 0), as their grey (1), and as the JPEG file they were decoded from (2).
+void BM_PdfJobPicture(benchmark::State& state) {
+    QImage photograph(960, 720, QImage::Format_RGB32);
+    uint32_t noise = 7;
+    for (int y = 0; y < photograph.height(); ++y) {
+        for (int x = 0; x < photograph.width(); ++x) {
+            int channels[] = {128 + int(90 * std::sin(x * 0.013 + y * 0.007)),
+                              128 + int(80 * std::cos(y * 0.011 - x * 0.004)),
+                              100 + int(60 * std::sin((x + y) * 0.009))};
+            for (int& channel : channels) {
+                noise = noise * 1664525u + 1013904223u;
+                channel = std::clamp(channel + int((noise >> 24) % 13) - 6, 0, 255);
+            }
+            photograph.setPixel(x, y, qRgb(channels[0], channels[1], channels[2]));
+        }
+    }
+    QByteArray file;
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::WriteOnly);
+    photograph.save(&buffer, "JPEG", 90);
+    const QImage decoded = QImage::fromData(file);
+    const QImage pixels =
+        state.range(0) == 1 ? decoded.convertToFormat(QImage::Format_Grayscale8) : decoded;
+    const Picture loaded = host::PictureFromImage(pixels, 3780, 3780);
+    const Picture picture = state.range(0) == 2
+                                ? Picture(loaded.Pixels(), loaded.Width(), loaded.Height(),
+                                          std::make_shared<std::string>(file.toStdString()))
+                                : loaded;
+    const QImage image = host::ImageOfPicture(picture);
+    const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        QBuffer pdf;
+        pdf.open(QIODevice::WriteOnly);
+        host::pdf::PdfJob job(pdf, 1, host::pdf::PdfWriter::Threading::kInline);
+        job.BeginPage(a4);
+        job.DrawImage(picture, image, QRectF(0, 0, 14400, 10800));
+        job.Finish(QStringLiteral("bench"), QDateTime::currentDateTime());
+        bytes = pdf.size();
+    }
+    state.counters["file_bytes"] = static_cast<double>(bytes);
+}
+
 BENCHMARK(BM_PrinterTextWidth)->Arg(10)->Arg(100)->Arg(1000);
 BENCHMARK(BM_PrinterTextWidthHinted)->Arg(10)->Arg(100)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_QtHorizontalAdvance)->Arg(10)->Arg(100)->Arg(1000);
@@ -196,6 +247,7 @@ BENCHMARK(BM_PdfJobGlyphRunsOnly)
     ->ArgsProduct({{0, 1, 6}, {0, 1}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfJobPicture)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace impaginatore::bench

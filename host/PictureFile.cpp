@@ -1,5 +1,7 @@
 #include "host/PictureFile.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <cmath>
@@ -69,18 +71,36 @@ Picture LoadPicture(const QString& path) {
     if (!QFileInfo::exists(path)) {
         Fail(ErrorCode::FileNotFound, QStringLiteral("picture file not found: %1").arg(path));
     }
-    QImageReader reader(path);
+    // The file is read once and decoded from memory, so that a JPEG's bytes kept beside its
+    // pixels are the very bytes decoded.
+    QFile file(path);
+    auto bytes = std::make_shared<std::string>();
+    if (file.open(QIODevice::ReadOnly)) {
+        bytes->resize(static_cast<size_t>(file.size()));
+        if (file.read(bytes->data(), file.size()) != file.size())
+            bytes->clear();
+    }
+    QByteArray data = QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setAutoTransform(false);  // the picture as stored, like its recorded size
     const QImage image = reader.read();
     if (image.isNull()) {
+        const QString reason =
+            file.error() != QFileDevice::NoError ? file.errorString() : reader.errorString();
         Fail(ErrorCode::InvalidPicture,
-             QStringLiteral("cannot read the picture %1: %2").arg(path, reader.errorString()));
+             QStringLiteral("cannot read the picture %1: %2").arg(path, reason));
     }
-    if (IsQtDefaultResolution(image) || image.dotsPerMeterX() <= 0 || image.dotsPerMeterY() <= 0) {
-        return PictureFromImage(image, kDotsPerMetreAt96Dpi, kDotsPerMetreAt96Dpi);
-    }
-    return PictureFromImage(image, RecordedDotsPerMetre(image.dotsPerMeterX()),
-                            RecordedDotsPerMetre(image.dotsPerMeterY()));
+    const bool dpiRecorded =
+        !IsQtDefaultResolution(image) && image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0;
+    const Picture decoded =
+        dpiRecorded ? PictureFromImage(image, RecordedDotsPerMetre(image.dotsPerMeterX()),
+                                       RecordedDotsPerMetre(image.dotsPerMeterY()))
+                    : PictureFromImage(image, kDotsPerMetreAt96Dpi, kDotsPerMetreAt96Dpi);
+    if (!bytes->starts_with("\xFF\xD8\xFF"))  // a JPEG's start-of-image marker, then another
+        return decoded;
+    return Picture(decoded.Pixels(), decoded.Width(), decoded.Height(), std::move(bytes));
 }
 
 }  // namespace impaginatore::host

@@ -212,7 +212,7 @@ void PrinterSurface::PaintPicture(const Picture& picture, float x, float y) {
     const double width = picture.Width() * kTwipsPerHimetric;
     const double height = picture.Height() * kTwipsPerHimetric;
     const QImage& image = ImageOf(picture);  // raises for pixels that do not match, before a job
-    Output([&] { job_->pdf->DrawImage(picture.Pixels(), image, QRectF(x, y, width, height)); });
+    Output([&] { job_->pdf->DrawImage(picture, image, QRectF(x, y, width, height)); });
 }
 
 void PrinterSurface::NewPage() {

@@ -13,8 +13,11 @@ void RequireImage(const Picture& picture) {
 }  // namespace
 
 Picture::Picture(std::shared_ptr<const PixelImage> pixels, int32_t widthHimetric,
-                 int32_t heightHimetric)
-    : pixels_(std::move(pixels)), widthHimetric_(widthHimetric), heightHimetric_(heightHimetric) {}
+                 int32_t heightHimetric, std::shared_ptr<const std::string> jpeg)
+    : pixels_(std::move(pixels)),
+      jpeg_(std::move(jpeg)),
+      widthHimetric_(widthHimetric),
+      heightHimetric_(heightHimetric) {}
 
 int32_t Picture::Width() const {
     RequireImage(*this);

@@ -394,8 +394,8 @@ void PdfJob::FillRect(const QRectF& rect) {
     content_ += " re f\n";
 }
 
-void PdfJob::DrawImage(const std::shared_ptr<const PixelImage>& pixels, const QImage& image,
-                       const QRectF& rect) {
+void PdfJob::DrawImage(const Picture& picture, const QImage& image, const QRectF& rect) {
+    const std::shared_ptr<const PixelImage>& pixels = picture.Pixels();
     const WrittenImage* written = nullptr;
     for (const WrittenImage& known : images_) {
         if (!known.pixels.owner_before(pixels) && !pixels.owner_before(known.pixels) && pixels) {
@@ -404,7 +404,7 @@ void PdfJob::DrawImage(const std::shared_ptr<const PixelImage>& pixels, const QI
         }
     }
     if (!written) {
-        const int id = WriteImage(writer_, image);
+        const int id = WriteImage(writer_, image, picture.Jpeg().get());
         images_.push_back({pixels, id, "Im" + std::to_string(images_.size() + 1)});
         written = &images_.back();
     }
@@ -422,7 +422,7 @@ void PdfJob::DrawImage(const std::shared_ptr<const PixelImage>& pixels, const QI
 
 void PdfJob::Finish(const QString& title, const QDateTime& created) {
     EndPage();
-    std::string resources = "<</ProcSet[/PDF/Text/ImageB/ImageC]/Font<<";
+    std::string resources = "<</ProcSet[/PDF/Text/ImageB/ImageC/ImageI]/Font<<";
     for (const auto& [identity, font] : fonts_) {
         font->Write(writer_);
         resources += '/';

@@ -94,10 +94,9 @@ class PdfJob {
     void FillRect(const QRectF& rect);
     // The outline of `rect`, its lines `thickness` wide, inside it.
     void DrawFrame(const QRectF& rect, double thickness);
-    // Draws the picture scaled into `rect`. Pictures are told apart by their pixels' object:
-    // one drawn again refers to the object written the first time.
-    void DrawImage(const std::shared_ptr<const PixelImage>& pixels, const QImage& image,
-                   const QRectF& rect);
+    // Draws `picture`, whose pixels `image` reads, scaled into `rect`. Pictures are told apart
+    // by their pixels' object: one drawn again refers to the object written the first time.
+    void DrawImage(const Picture& picture, const QImage& image, const QRectF& rect);
 
     // Writes the fonts, the page tree and the document's information, and ends the file.
     void Finish(const QString& title, const QDateTime& created);

@@ -3,6 +3,7 @@
 #include <libdeflate.h>
 #include <sched.h>
 
+#include <QCryptographicHash>
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -141,8 +142,9 @@ class PdfWriter::Output {
   public:
     Output(QIODevice& device, int compression) : device_(device), deflater_(compression) {
         buffer_.reserve(kBufferSize);
-        // The binary comment tells transports that the file is not text.
-        Append("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+        // 1.5 for the marked-content spans of the text (/ActualText). The binary comment tells
+        // transports that the file is not text.
+        Append("%PDF-1.5\n%\xE2\xE3\xCF\xD3\n");
     }
 
     void WriteObject(int id, std::string_view body) {
@@ -185,16 +187,29 @@ class PdfWriter::Output {
             table.append(digits, length);
             table += " 00000 n \n";
         }
-        table += "trailer\n<</Size ";
-        AppendInt(table, static_cast<int64_t>(offsets_.size()) + 1);
-        table += "/Root ";
-        AppendInt(table, root);
-        table += " 0 R/Info ";
-        AppendInt(table, info);
-        table += " 0 R>>\nstartxref\n";
-        AppendInt(table, xref);
-        table += "\n%%EOF\n";
         Append(table);
+        Flush();
+        // The file's identifier: the same bytes give the same one, other bytes another.
+        std::string summary;
+        for (int64_t value : {int64_t{crc_}, int64_t{adler_}, written_}) {
+            AppendInt(summary, value);
+            summary += ' ';
+        }
+        QCryptographicHash digest(QCryptographicHash::Md5);
+        digest.addData(QByteArrayView(summary.data(), static_cast<qsizetype>(summary.size())));
+        digest.addData(QByteArrayView(table.data(), static_cast<qsizetype>(table.size())));
+        const std::string id = digest.result().toHex().toUpper().toStdString();
+        std::string trailer = "trailer\n<</Size ";
+        AppendInt(trailer, static_cast<int64_t>(offsets_.size()) + 1);
+        trailer += "/Root ";
+        AppendInt(trailer, root);
+        trailer += " 0 R/Info ";
+        AppendInt(trailer, info);
+        trailer += " 0 R/ID[<" + id + "><" + id + ">]>>\n";
+        trailer += "startxref\n";
+        AppendInt(trailer, xref);
+        trailer += "\n%%EOF\n";
+        Append(trailer);
         Flush();
     }
 
@@ -213,6 +228,8 @@ class PdfWriter::Output {
     void WriteAll(std::string_view bytes) {
         // A device may take part of a write (a disk that fills up): the rest is offered again,
         // so that the write that fails leaves the device's reason behind.
+        crc_ = libdeflate_crc32(crc_, bytes.data(), bytes.size());
+        adler_ = libdeflate_adler32(adler_, bytes.data(), bytes.size());
         while (!bytes.empty()) {
             const qint64 taken = device_.write(bytes.data(), static_cast<qint64>(bytes.size()));
             if (taken <= 0)
@@ -242,6 +259,10 @@ class PdfWriter::Output {
     std::string buffer_;
     int64_t written_ = 0;           // bytes handed to the device so far
     std::vector<int64_t> offsets_;  // offsets_[id - 1]; -1 while only reserved
+    // Two checksums of the bytes written, which tell files apart for their identifier at a
+    // tenth of the cost of a digest of them all.
+    uint32_t crc_ = 0;
+    uint32_t adler_ = 1;
 };
 
 // An object waiting to be written.

@@ -49,8 +49,10 @@ class Deflater {
 };
 
 // The file structure of a PDF: numbered objects written one after another as they are made, the
-// cross-reference table of their offsets and the trailer at the end. Only the offsets stay in
-// memory, so a job of any length costs the same memory.
+// cross-reference table of their offsets and the trailer at the end. The trailer's identifier
+// (/ID) is the MD5 digest of the cross-reference table and of the count, CRC-32 and Adler-32 of
+// the bytes before the trailer, taken as they are written. Only the offsets stay in memory, so
+// a job of any length costs the same memory.
 //
 // With more than one processor to run on, the objects are compressed and written on a worker
 // thread of the writer's own while the caller goes on drawing: the caller's calls only queue

@@ -95,6 +95,21 @@ std::vector<PdfFontInfo> PdfDocument::Fonts() const {
     return fonts;
 }
 
+std::string PdfDocument::Version() const {
+    int major = 0;
+    int minor = 0;
+    document_->get_pdf_version(&major, &minor);
+    return std::to_string(major) + '.' + std::to_string(minor);
+}
+
+std::vector<std::string> PdfDocument::Identifiers() const {
+    std::string permanent;
+    std::string update;
+    if (!document_->get_pdf_id(&permanent, &update))
+        return {};
+    return {permanent, update};
+}
+
 PopplerErrors::PopplerErrors() {
     poppler::set_debug_error_function(&PopplerErrors::Collect, this);
 }

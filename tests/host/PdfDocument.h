@@ -61,6 +61,11 @@ class PdfDocument {
     // The words of `page` grouped into lines, top to bottom.
     std::vector<PdfLine> Lines(int page) const;
     std::vector<PdfFontInfo> Fonts() const;
+    // The version the file's header gives, as "1.5".
+    std::string Version() const;
+    // The two identifiers of the trailer's /ID, each 16 bytes in hex; nothing when it has none
+    // that poppler takes.
+    std::vector<std::string> Identifiers() const;
     // The page at `dpi` dots per inch; at 72 one pixel is one point.
     QImage Render(int page, double dpi = 72) const;
 

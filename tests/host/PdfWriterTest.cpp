@@ -1,22 +1,25 @@
 // The printers' PDF writer on its own: the numbers it writes, compressed streams that inflate to
-// exactly what an uncompressed job holds, and a device that fills up.
+// exactly what an uncompressed job holds, the file's version and identifiers, and a device that
+// fills up.
 
 #include <gtest/gtest.h>
-#include <libdeflate.h>
 
 #include <QBuffer>
 #include <QFile>
 #include <QPageLayout>
 #include <QRawFont>
+#include <QTemporaryDir>
 #include <cmath>
 #include <limits>
-#include <regex>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/pdf/PdfJob.h"
 #include "host/pdf/PdfWriter.h"
+#include "tests/host/PdfDocument.h"
+#include "tests/host/PdfFileChecks.h"
 
 namespace impaginatore::testing {
 namespace {
@@ -79,37 +82,6 @@ TEST(PdfWriter, IntegersAndHexDigits) {
     EXPECT_EQ("0000000900A00F1EFFFFABCD", out) << "four digits, upper case, the low 16 bits";
 }
 
-// The byte ranges of a PDF file's streams and the dictionaries before them.
-struct Stream {
-    std::string dictionary;
-    std::string data;
-};
-
-std::vector<Stream> StreamsOf(const std::string& file) {
-    std::vector<Stream> streams;
-    static const std::regex head(R"((\d+) 0 obj\n<<([^\n]*)/Length (\d+)>>\nstream\n)");
-    for (auto it = std::sregex_iterator(file.begin(), file.end(), head);
-         it != std::sregex_iterator(); ++it) {
-        const size_t at = static_cast<size_t>(it->position() + it->length());
-        const size_t length = std::stoul((*it)[3]);
-        streams.push_back({(*it)[2], file.substr(at, length)});
-        EXPECT_EQ(0u, file.compare(at + length, 10, "\nendstream")) << "object " << (*it)[1];
-    }
-    return streams;
-}
-
-std::string Inflated(const std::string& data) {
-    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
-    std::string out(data.size() * 64 + 1024, '\0');
-    size_t size = 0;
-    const libdeflate_result result = libdeflate_zlib_decompress(
-        decompressor, data.data(), data.size(), out.data(), out.size(), &size);
-    libdeflate_free_decompressor(decompressor);
-    EXPECT_EQ(LIBDEFLATE_SUCCESS, result);
-    out.resize(size);
-    return out;
-}
-
 // Every object's offset in the cross-reference table lands on its "N 0 obj".
 void ExpectOffsetsMatch(const std::string& file) {
     const size_t xref = std::stoul(file.substr(file.rfind("startxref\n") + 10));
@@ -165,7 +137,7 @@ TEST(PdfWriter, CompressedStreamsInflateToTheUncompressedJob) {
     PrintedJob(0, plain, PdfWriter::Threading::kInline);
     const std::string plainFile = plain.data().toStdString();
     ExpectOffsetsMatch(plainFile);
-    const std::vector<Stream> expected = StreamsOf(plainFile);
+    const std::vector<PdfStream> expected = StreamsOf(plainFile);
     ASSERT_GT(expected.size(), 40u) << "a content stream a page, and the font's";
 
     for (const auto& [why, threading] : kThreadings) {
@@ -176,7 +148,7 @@ TEST(PdfWriter, CompressedStreamsInflateToTheUncompressedJob) {
         const std::string compressedFile = compressed.data().toStdString();
         ExpectOffsetsMatch(compressedFile);
         EXPECT_LT(compressedFile.size() * 3, plainFile.size());
-        const std::vector<Stream> streams = StreamsOf(compressedFile);
+        const std::vector<PdfStream> streams = StreamsOf(compressedFile);
         ASSERT_EQ(expected.size(), streams.size());
         for (size_t i = 0; i < streams.size(); ++i) {
             SCOPED_TRACE("stream " + std::to_string(i));
@@ -190,6 +162,91 @@ TEST(PdfWriter, CompressedStreamsInflateToTheUncompressedJob) {
         again.open(QIODevice::WriteOnly);
         PrintedJob(0, again, threading);
         EXPECT_TRUE(again.data() == plain.data());
+    }
+}
+
+// A job of one line, written into memory.
+QByteArray OneLineJob(const QString& text, const QString& title, const QDateTime& created,
+                      PdfWriter::Threading threading) {
+    QFile font(QStringLiteral("/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf"));
+    EXPECT_TRUE(font.open(QIODevice::ReadOnly));
+    const QRawFont face(font.readAll(), 220);
+    const QList<quint32> glyphs = face.glyphIndexesForString(text);
+    QList<QPointF> positions;
+    QPointF pen;
+    for (const QPointF& advance : face.advancesForGlyphIndexes(glyphs)) {
+        positions.push_back(pen);
+        pen += advance;
+    }
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
+    PdfJob job(file, 1, threading);
+    job.BeginPage(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    job.DrawGlyphs(job.FontOf(face), face, glyphs.constData(), positions.constData(), glyphs.size(),
+                   QPointF(1440, 1440));
+    job.Finish(title, created);
+    return file.data();
+}
+
+// Written into a file, as poppler reads files.
+std::unique_ptr<PdfDocument> Read(const QByteArray& bytes, const QTemporaryDir& dir) {
+    QFile file(dir.filePath(QStringLiteral("job.pdf")));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    return std::make_unique<PdfDocument>(file.fileName());
+}
+
+const QDateTime kCreated(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC);
+
+// The text's marked-content spans (/ActualText) need PDF 1.5.
+TEST(PdfWriter, FilesArePdf15) {
+    const QByteArray bytes = OneLineJob(QStringLiteral("Version"), QStringLiteral("job"), kCreated,
+                                        PdfWriter::Threading::kInline);
+    ASSERT_TRUE(bytes.startsWith("%PDF-1.5\n%"));
+    for (int i = 10; i < 14; ++i)
+        EXPECT_GE(static_cast<uint8_t>(bytes[i]), 128) << "a binary comment";
+    QTemporaryDir dir;
+    EXPECT_EQ("1.5", Read(bytes, dir)->Version());
+}
+
+// The trailer's two identifiers, the same in a new file, come from the file's bytes: the same
+// job has the same ones, wherever it is written, and a job that differs in anything has others.
+TEST(PdfWriter, FilesAreIdentifiedByTheirBytes) {
+    QTemporaryDir dir;
+    const std::vector<std::string> id =
+        Read(OneLineJob(QStringLiteral("Identified"), QStringLiteral("job"), kCreated,
+                        PdfWriter::Threading::kInline),
+             dir)
+            ->Identifiers();
+    ASSERT_EQ(2u, id.size());
+    EXPECT_EQ(32u, id[0].size()) << id[0];
+    EXPECT_EQ(id[0], id[1]) << "a new file's two identifiers are one";
+
+    struct Row {
+        const char* why;
+        QString text;
+        QString title;
+        QDateTime created;
+        PdfWriter::Threading threading;
+        bool same;
+    };
+    const Row rows[] = {
+        {"the same job again", "Identified", "job", kCreated, PdfWriter::Threading::kInline, true},
+        {"the same job on the worker", "Identified", "job", kCreated, PdfWriter::Threading::kWorker,
+         true},
+        {"another line", "Identifies", "job", kCreated, PdfWriter::Threading::kInline, false},
+        {"another title", "Identified", "job 2", kCreated, PdfWriter::Threading::kInline, false},
+        {"a second later", "Identified", "job", kCreated.addSecs(1), PdfWriter::Threading::kInline,
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        const std::vector<std::string> other =
+            Read(OneLineJob(row.text, row.title, row.created, row.threading), dir)->Identifiers();
+        ASSERT_EQ(2u, other.size());
+        EXPECT_EQ(other[0], other[1]);
+        EXPECT_EQ(row.same, other[0] == id[0]) << other[0] << " against " << id[0];
     }
 }
 

@@ -6,10 +6,12 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include "host/PictureFile.h"
 #include "surface/HostError.h"
+#include "tests/host/TestPictures.h"
 
 namespace impaginatore::testing {
 namespace {
@@ -47,6 +49,10 @@ QByteArray JpegWithoutResolution(QByteArray jpeg) {
     jpeg[13] = 0;
     jpeg[14] = 0, jpeg[15] = 1, jpeg[16] = 0, jpeg[17] = 1;
     return jpeg;
+}
+
+QImage Grey(const QImage& image) {
+    return image.convertToFormat(QImage::Format_Grayscale8);
 }
 
 class PictureFileTest : public ::testing::Test {
@@ -100,6 +106,55 @@ TEST_F(PictureFileTest, ResourceKeepsEveryPixel) {
     const std::vector<uint32_t> expected = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF,
                                             0xFF000000, 0xFFFFFF00, 0xFF00FFFF, 0x80FF00FF};
     EXPECT_EQ(expected, pixels.argb);
+}
+
+// A JPEG file's bytes stay with the picture, whatever the file's name; other pictures have none.
+TEST_F(PictureFileTest, AJpegKeepsItsFileBytes) {
+    struct Row {
+        const char* why;
+        QString name;
+        QByteArray bytes;
+        bool jpeg;
+    };
+    const QImage image = SmoothColours(30, 20);
+    const QByteArray jpeg = Encoded(image, "JPEG", 90);
+    const QByteArray png = Encoded(image, "PNG");
+    const Row rows[] = {
+        {"a JPEG", "a.jpg", jpeg, true},
+        {"a grey JPEG", "b.jpeg", Encoded(Grey(image), "JPEG"), true},
+        {"a JPEG named as a PNG", "c.png", jpeg, true},
+        {"a PNG", "d.png", png, false},
+        {"a PNG named as a JPEG", "e.jpg", png, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        const Picture picture = LoadPicture(Write(row.name, row.bytes));
+        ASSERT_EQ(row.jpeg, picture.Jpeg() != nullptr);
+        if (row.jpeg) {
+            EXPECT_TRUE(*picture.Jpeg() == row.bytes.toStdString());
+        }
+        EXPECT_EQ(30, picture.Pixels()->widthPixels);
+    }
+    const Picture made = host::PictureFromImage(image, 3780, 3780);
+    EXPECT_EQ(nullptr, made.Jpeg()) << "pixels alone have no file";
+}
+
+// A JPEG whose EXIF asks for a quarter turn is loaded as stored: its pixels and size are the
+// file's, which is what a PDF that carries the file shows.
+TEST_F(PictureFileTest, AJpegIsNotTurnedByItsExif) {
+    const QImage image = SmoothColours(30, 20);
+    const QByteArray plain = Encoded(image, "JPEG", 90);
+    const QByteArray turned = WithExifOrientation(plain, 6);
+    QImageReader oriented(Write(QStringLiteral("oriented.jpg"), turned));
+    oriented.setAutoTransform(true);
+    ASSERT_EQ(QSize(20, 30), oriented.read().size()) << "Qt would turn it: the EXIF is read";
+
+    const Picture picture = LoadPicture(Write(QStringLiteral("turned.jpg"), turned));
+    const Picture reference = LoadPicture(Write(QStringLiteral("plain.jpg"), plain));
+    EXPECT_EQ(30, picture.Pixels()->widthPixels);
+    EXPECT_EQ(20, picture.Pixels()->heightPixels);
+    EXPECT_EQ(reference.Width(), picture.Width());
+    EXPECT_TRUE(reference.Pixels()->argb == picture.Pixels()->argb);
 }
 
 TEST_F(PictureFileTest, FilesThatAreNotPicturesRaiseClearErrors) {

@@ -25,6 +25,7 @@
 #include "host/pdf/PdfJob.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/PdfDocument.h"
+#include "tests/host/PdfFileChecks.h"
 #include "tests/host/TestPictures.h"
 
 namespace impaginatore::testing {
@@ -470,11 +471,15 @@ TEST(PrinterPdf, FilesAreWellFormed) {
     printer.SetOutputFile(path);
     printer.SetJobName(QStringLiteral("Perch\u00e9 \u0395\u03bb\u03bb\u03ac\u03b4\u03b1 (1)"));
     const Picture picture = PictureWithAlpha();
+    const Picture photo = LoadedFrom(Encoded(SmoothColours(60, 40), "JPEG"), ".jpg");
+    ASSERT_NE(nullptr, photo.Jpeg());
     for (int page = 0; page < 3; ++page) {
         printer.SetFont(std::make_shared<StdFont>(page == 2 ? "C059" : "Liberation Sans", 12));
         printer.Print(U"page text \u00e0\u00e8 \u03b1\u03b2\u03b3 \u0645\u0631\u062d\u0628\u0627");
         printer.PaintPicture(picture, 0, 2000);
         printer.PaintPicture(picture, 4000, 2000);
+        printer.PaintPicture(photo, 0, 4000);
+        printer.PaintPicture(photo, 2000, 4000);
         if (page < 2) {
             printer.SetOrientation(page == 0 ? 2 : 1);  // the next page's
             printer.NewPage();
@@ -482,14 +487,7 @@ TEST(PrinterPdf, FilesAreWellFormed) {
     }
     printer.EndDoc();
 
-    QProcess qpdf;
-    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
-    ASSERT_TRUE(qpdf.waitForFinished(30000)) << "qpdf (scripts/install-deps) did not run";
-    const QString report =
-        QString::fromUtf8(qpdf.readAllStandardOutput() + qpdf.readAllStandardError());
-    EXPECT_EQ(0, qpdf.exitCode()) << report.toStdString();
-    EXPECT_TRUE(report.contains(QStringLiteral("No syntax or stream encoding errors")))
-        << report.toStdString();
+    EXPECT_TRUE(QpdfFindsNoErrors(path));
 
     const PdfDocument pdf(path);
     EXPECT_EQ("Perch\u00e9 \u0395\u03bb\u03bb\u03ac\u03b4\u03b1 (1)", pdf.Title());
@@ -497,7 +495,10 @@ TEST(PrinterPdf, FilesAreWellFormed) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    EXPECT_EQ(1, bytes.count("/Subtype/Image/Width 80/Height 40/ColorSpace/DeviceRGB"));
+    EXPECT_EQ(3, bytes.count("/Subtype/Image")) << "the two pictures and one's mask";
+    EXPECT_EQ(1, bytes.count("/Subtype/Image/Width 80/Height 40/ColorSpace[/Indexed"));
+    EXPECT_EQ(1, bytes.count("/Subtype/Image/Width 60/Height 40/ColorSpace/DeviceRGB/"
+                             "BitsPerComponent 8/Filter/DCTDecode"));
     EXPECT_EQ(1, bytes.count("/Creator(Impaginatore)"));
     EXPECT_EQ(1, bytes.count("/CreationDate(D:"));
 }
