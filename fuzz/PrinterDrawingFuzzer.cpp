@@ -7,7 +7,7 @@
 // Checks:
 // - the PDF file opens without a complaint from poppler;
 // - every character of the text comes back from its text layer, each as often as it was
-//   written (compared as sets with repeats, after compatibility normalization, without spaces,
+//   written (compared as sets with repeats, after compatibility decomposition, without spaces,
 //   controls and the characters that draw nothing).
 // Anything else, and any sanitizer report, is a finding.
 
@@ -127,7 +127,8 @@ bool Counted(char32_t c) {
 
 std::u32string Characters(const QString& text) {
     std::u32string out;
-    for (char32_t c : text.normalized(QString::NormalizationForm_KC).toStdU32String()) {
+    // Decomposed: readers join a mark to the letter before it even across a space.
+    for (char32_t c : text.normalized(QString::NormalizationForm_KD).toStdU32String()) {
         if (Counted(c))
             out += c;
     }

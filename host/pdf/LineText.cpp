@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <algorithm>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -53,6 +54,11 @@ class LineDrawing {
         const bool oneCharacter =
             text.size() == 1 || (text.size() == 2 && QChar::isHighSurrogate(text[0]));
         if (cluster.rightToLeft && !oneCharacter)
+            return false;
+        // A mark on nothing (after a space, or at the line's start) sits over whatever is next.
+        const QChar::Category category = QChar::category(static_cast<char32_t>(text[0]));
+        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+            category == QChar::Mark_Enclosing)
             return false;
         const LineGlyph& glyph = line_.Glyphs()[cluster.firstGlyph];
         return Font(glyph).TakeText(glyph.glyph, text);
@@ -107,9 +113,22 @@ class LineDrawing {
                 if (!own && x > left && x < right)
                     right = x;
             }
-            pieces.push_back({TextOf(*cluster), left, right, origin_.y() + glyphs[0].position.y(),
-                              line_.Faces()[static_cast<size_t>(glyphs[0].face)].pixelSize(),
-                              cluster->rightToLeft});
+            // Each piece has room of its own, after the one before in reading order: readers
+            // take two characters at one place for text drawn twice and drop one (two marks of
+            // no width side by side, say).
+            const double size = line_.Faces()[static_cast<size_t>(glyphs[0].face)].pixelSize();
+            const double room = std::max(right - left, size / 4);
+            if (!cluster->rightToLeft) {
+                left = std::max(left, layerEnd_);
+                layerEnd_ = left + room;
+                layerStart_ = std::min(layerStart_, left);
+            } else {
+                left = std::min(left + room, layerStart_) - room;
+                layerStart_ = left;
+                layerEnd_ = std::max(layerEnd_, left + room);
+            }
+            pieces.push_back({TextOf(*cluster), left, left + room,
+                              origin_.y() + glyphs[0].position.y(), size, cluster->rightToLeft});
         }
         job_.DrawTextLayer(pieces);
         layered_.clear();
@@ -150,6 +169,10 @@ class LineDrawing {
     RequestedStyle style_;
     std::vector<PdfFont*> fonts_;
     std::vector<const LineCluster*> layered_;  // waiting for the text layer, in reading order
+    // Where the text layer's last pieces end and begin, in twips: later ones start after (left
+    // to right) or before (right to left) them.
+    double layerEnd_ = -std::numeric_limits<double>::infinity();
+    double layerStart_ = std::numeric_limits<double>::infinity();
     int face_ = -1;
     QList<quint32> glyphs_;
     QList<QPointF> positions_;

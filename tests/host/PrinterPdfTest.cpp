@@ -442,6 +442,51 @@ TEST(PrinterPdf, CharactersNoFaceHasAreBoxesThatCopyAsThemselves) {
     EXPECT_TRUE(errors.Messages().empty()) << errors.Messages().front();
 }
 
+// Clusters that the fuzz target found readers of the text layer lose characters of: a letter
+// under a stack of marks, marks on nothing after a space, marks on vowel signs. Every character
+// comes back, each as often as written (readers join marks to letters their own way, so the
+// characters are compared decomposed, in any order).
+TEST(PrinterPdf, OddClustersComeBackWhole) {
+    struct Row {
+        const char* why;
+        std::u32string text;
+    };
+    const Row rows[] = {
+        {"a letter under thirteen marks",
+         U"\u0332R" + std::u32string(12, U'\u0332') + U"\u0907\u0597\uac3f"},
+        {"a mark on nothing after a space", U"Pe \" a \u0300"},
+        {"marks on Tamil vowel signs, after spaces",
+         U"\U0001f3fd\uac69\u010e\u03d1\u0e54\u0e3f\U0001f304 \u0bc8\u0bfe    \u0bc8\u0bc0 "
+         U"\u0bc8\u0308\u0bc8\u0301  \u0603"},
+    };
+    const auto characters = [](const std::u32string& text) {
+        std::u32string out;
+        for (char32_t c : QString::fromStdU32String(text)
+                              .normalized(QString::NormalizationForm_KD)
+                              .toStdU32String()) {
+            if (c > U' ' && QChar::category(c) != QChar::Other_Format)
+                out += c;
+        }
+        std::sort(out.begin(), out.end());
+        return QString::fromStdU32String(out).toStdString();
+    };
+    ScopedPdfFolder folder;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        const QString path = QDir(folder.Path()).filePath(QStringLiteral("odd.pdf"));
+        host::PdfFilePrinter printer;
+        printer.SetOutputFile(path);
+        for (const auto& [family, points] : {std::pair("Liberation Sans", 12.0), {"C059", 5.5}}) {
+            printer.SetFont(std::make_shared<StdFont>(family, points));
+            printer.Print(row.text);
+        }
+        printer.EndDoc();
+        const PdfDocument pdf(path);
+        EXPECT_EQ(characters(row.text + row.text),
+                  characters(QString::fromStdString(pdf.Text(0)).toStdU32String()));
+    }
+}
+
 // TrueType faces are cut down to the glyphs a job draws: a subset's name carries a tag, and a
 // job of a few letters is far smaller than the face's file.
 TEST(PrinterPdf, TrueTypeFacesAreSubset) {
