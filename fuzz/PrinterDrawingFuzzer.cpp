@@ -7,8 +7,9 @@
 // Checks:
 // - the PDF file opens without a complaint from poppler;
 // - every character of the text comes back from its text layer, each as often as it was
-//   written (compared as sets with repeats, after compatibility decomposition, without spaces,
-//   controls and the characters that draw nothing).
+//   written (compared as sets with repeats, after compatibility decomposition, spacing accents
+//   as the combining ones readers make of them, without spaces, controls and the characters
+//   that draw nothing).
 // Anything else, and any sanitizer report, is a finding.
 
 #include <poppler-document.h>
@@ -125,12 +126,35 @@ bool Counted(char32_t c) {
     return !selector && c != 0x034F && c != 0x115F && c != 0x1160 && c != 0x3164;
 }
 
+// Readers take a spacing accent drawn over a letter for that letter's combining accent.
+char32_t AsCombining(char32_t c) {
+    static constexpr std::array<std::pair<char32_t, char32_t>, 12> kAccents = {{
+        {0x0060, 0x0300},
+        {0x00A8, 0x0308},
+        {0x00AF, 0x0304},
+        {0x00B4, 0x0301},
+        {0x00B8, 0x0327},
+        {0x02C6, 0x0302},
+        {0x02C7, 0x030C},
+        {0x02D8, 0x0306},
+        {0x02D9, 0x0307},
+        {0x02DA, 0x030A},
+        {0x02DC, 0x0303},
+        {0x02DD, 0x030B},
+    }};
+    for (const auto& [spacing, combining] : kAccents) {
+        if (c == spacing)
+            return combining;
+    }
+    return c;
+}
+
 std::u32string Characters(const QString& text) {
     std::u32string out;
     // Decomposed: readers join a mark to the letter before it even across a space.
     for (char32_t c : text.normalized(QString::NormalizationForm_KD).toStdU32String()) {
         if (Counted(c))
-            out += c;
+            out += AsCombining(c);
     }
     std::sort(out.begin(), out.end());
     return out;

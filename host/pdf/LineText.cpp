@@ -118,6 +118,12 @@ class LineDrawing {
             // no width side by side, say).
             const double size = line_.Faces()[static_cast<size_t>(glyphs[0].face)].pixelSize();
             const double room = std::max(right - left, size / 4);
+            if (cluster->rightToLeft != layerRightToLeft_) {
+                // A run of the other direction: its pieces follow each other, not these.
+                layerRightToLeft_ = cluster->rightToLeft;
+                layerEnd_ = -std::numeric_limits<double>::infinity();
+                layerStart_ = std::numeric_limits<double>::infinity();
+            }
             if (!cluster->rightToLeft) {
                 left = std::max(left, layerEnd_);
                 layerEnd_ = left + room;
@@ -169,10 +175,11 @@ class LineDrawing {
     RequestedStyle style_;
     std::vector<PdfFont*> fonts_;
     std::vector<const LineCluster*> layered_;  // waiting for the text layer, in reading order
-    // Where the text layer's last pieces end and begin, in twips: later ones start after (left
-    // to right) or before (right to left) them.
+    // Where the text layer's last pieces of the run end and begin, in twips: later ones start
+    // after (left to right) or before (right to left) them.
     double layerEnd_ = -std::numeric_limits<double>::infinity();
     double layerStart_ = std::numeric_limits<double>::infinity();
+    bool layerRightToLeft_ = false;
     int face_ = -1;
     QList<quint32> glyphs_;
     QList<QPointF> positions_;
