@@ -7,6 +7,7 @@
 
 #include "host/pdf/CffCharset.h"
 #include "host/pdf/FaceNames.h"
+#include "host/pdf/FontObjects.h"
 #include "host/pdf/FontSubset.h"
 #include "host/pdf/FontTables.h"
 #include "host/pdf/OutlineFont.h"
@@ -18,7 +19,6 @@ namespace {
 constexpr int kFixedPitch = 1;
 constexpr int kSymbolic = 4;  // glyphs addressed by id, not a standard Latin character set
 constexpr int kItalic = 64;
-constexpr int kCidsPerBlock = 100;  // entries of one bfchar block of a CMap, at most
 // In the table of one-unit texts: the glyph's text is longer, in the map.
 constexpr char16_t kLongText = 0xFFFF;
 
@@ -273,31 +273,6 @@ std::vector<std::pair<uint16_t, std::u16string>> PdfFont::CopiedText() const {
     return entries;
 }
 
-int PdfFont::WriteToUnicode(PdfWriter& writer) const {
-    std::string cmap =
-        "/CIDInit/ProcSet findresource begin 12 dict begin begincmap\n"
-        "/CIDSystemInfo<</Registry(Adobe)/Ordering(UCS)/Supplement 0>>def\n"
-        "/CMapName/Adobe-Identity-UCS def/CMapType 2 def\n"
-        "1 begincodespacerange <0000><FFFF> endcodespacerange\n";
-    const std::vector<std::pair<uint16_t, std::u16string>> entries = CopiedText();
-    for (size_t first = 0; first < entries.size(); first += kCidsPerBlock) {
-        const size_t last = std::min(entries.size(), first + kCidsPerBlock);
-        AppendInt(cmap, static_cast<int64_t>(last - first));
-        cmap += " beginbfchar\n";
-        for (size_t i = first; i < last; ++i) {
-            cmap += '<';
-            AppendHex16(cmap, entries[i].first);
-            cmap += "><";
-            for (char16_t unit : entries[i].second)
-                AppendHex16(cmap, unit);
-            cmap += ">\n";
-        }
-        cmap += "endbfchar\n";
-    }
-    cmap += "endcmap CMapName currentdict/CMap defineresource pop end end\n";
-    return writer.WriteStream("", cmap);
-}
-
 int PdfFont::WriteGlyphMap(PdfWriter& writer, const std::vector<uint32_t>& glyphOfCode) const {
     std::string map;
     map.reserve(2 * glyphOfCode.size());
@@ -372,15 +347,7 @@ void PdfFont::Write(PdfWriter& writer) const {
     }
     cid += ">>";
     const int descendant = writer.WriteObject(cid);
-    const int toUnicode = WriteToUnicode(writer);
-    std::string type0 = "<</Type/Font/Subtype/Type0/BaseFont/";
-    type0 += name;
-    type0 += "/Encoding/Identity-H/DescendantFonts[";
-    AppendInt(type0, descendant);
-    type0 += " 0 R]/ToUnicode ";
-    AppendInt(type0, toUnicode);
-    type0 += " 0 R>>";
-    writer.WriteObject(type0, objectId_);
+    WriteType0Font(writer, objectId_, name, descendant, WriteToUnicode(writer, CopiedText()));
 }
 
 }  // namespace impaginatore::host::pdf

@@ -89,7 +89,6 @@ class PdfFont {
                         const QByteArray& head, const QByteArray& hhea,
                         const QByteArray& post) const;
     std::vector<std::pair<uint16_t, std::u16string>> CopiedText() const;
-    int WriteToUnicode(PdfWriter& writer) const;
     // The /CIDToGIDMap of a TrueType program whose glyph ids are not the codes: two bytes a code.
     int WriteGlyphMap(PdfWriter& writer, const std::vector<uint32_t>& glyphOfCode) const;
     std::string Widths() const;

@@ -357,17 +357,9 @@ void PdfJob::DrawGlyphPictures(const PdfFont& font, const QRawFont& face, const 
         if (picture.name.empty())
             continue;
         const QPointF at = origin + positions[i];
-        const QRectF rect(at.x() + picture.box.x() * em, at.y() + picture.box.y() * em,
-                          picture.box.width() * em, picture.box.height() * em);
-        content_ += "q ";
-        AppendNumber(content_, rect.width(), 2);
-        content_ += " 0 0 ";
-        AppendNumber(content_, rect.height(), 2);
-        content_ += ' ';
-        AppendPoint(rect.left(), -rect.bottom());
-        content_ += " cm/";
-        content_ += picture.name;
-        content_ += " Do Q\n";
+        PlacePicture(picture.name,
+                     QRectF(at.x() + picture.box.x() * em, at.y() + picture.box.y() * em,
+                            picture.box.width() * em, picture.box.height() * em));
     }
 }
 
@@ -385,6 +377,19 @@ void PdfJob::DrawFrame(const QRectF& rect, double thickness) {
     content_ += ' ';
     AppendPoint(rect.width() - 2 * thickness, rect.height() - 2 * thickness);
     content_ += " re f*\n";
+}
+
+void PdfJob::PlacePicture(const std::string& name, const QRectF& rect) {
+    // A picture fills the unit square: scaled to the rectangle, its bottom-left corner first.
+    content_ += "q ";
+    AppendNumber(content_, rect.width(), 2);
+    content_ += " 0 0 ";
+    AppendNumber(content_, rect.height(), 2);
+    content_ += ' ';
+    AppendPoint(rect.left(), -rect.bottom());
+    content_ += " cm/";
+    content_ += name;
+    content_ += " Do Q\n";
 }
 
 void PdfJob::FillRect(const QRectF& rect) {
@@ -408,16 +413,7 @@ void PdfJob::DrawImage(const Picture& picture, const QImage& image, const QRectF
         images_.push_back({pixels, id, "Im" + std::to_string(images_.size() + 1)});
         written = &images_.back();
     }
-    // The image fills the unit square: scale it to the rectangle, its bottom-left corner first.
-    content_ += "q ";
-    AppendNumber(content_, rect.width(), 2);
-    content_ += " 0 0 ";
-    AppendNumber(content_, rect.height(), 2);
-    content_ += ' ';
-    AppendPoint(rect.left(), -rect.bottom());
-    content_ += " cm/";
-    content_ += written->name;
-    content_ += " Do Q\n";
+    PlacePicture(written->name, rect);
 }
 
 void PdfJob::Finish(const QString& title, const QDateTime& created) {

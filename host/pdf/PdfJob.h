@@ -109,6 +109,8 @@ class PdfJob {
     void DrawGlyphPictures(const PdfFont& font, const QRawFont& face, const quint32* glyphs,
                            const QPointF* positions, qsizetype count, QPointF origin);
     void AppendPoint(double x, double y);
+    // Draws the image XObject `name` scaled into `rect`.
+    void PlacePicture(const std::string& name, const QRectF& rect);
 
     PdfWriter writer_;
     int pagesId_;

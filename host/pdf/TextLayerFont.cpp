@@ -1,12 +1,11 @@
 #include "host/pdf/TextLayerFont.h"
 
+#include <QString>
+
+#include "host/pdf/FontObjects.h"
 #include "host/pdf/OutlineFont.h"
 
 namespace impaginatore::host::pdf {
-
-namespace {
-constexpr size_t kCodesPerBlock = 100;  // entries of one bfchar block of a CMap, at most
-}  // namespace
 
 TextLayerFont::TextLayerFont(int number, int objectId) : objectId_(objectId) {
     resourceName_ = 'T';
@@ -43,41 +42,14 @@ void TextLayerFont::Write(PdfWriter& writer) const {
     cid += "/CIDToGIDMap/Identity>>";
     const int descendant = writer.WriteObject(cid);
 
-    std::string cmap =
-        "/CIDInit/ProcSet findresource begin 12 dict begin begincmap\n"
-        "/CIDSystemInfo<</Registry(Adobe)/Ordering(UCS)/Supplement 0>>def\n"
-        "/CMapName/Adobe-Identity-UCS def/CMapType 2 def\n"
-        "1 begincodespacerange <0000><FFFF> endcodespacerange\n";
-    for (size_t first = 0; first < characters_.size(); first += kCodesPerBlock) {
-        const size_t last = std::min(characters_.size(), first + kCodesPerBlock);
-        AppendInt(cmap, static_cast<int64_t>(last - first));
-        cmap += " beginbfchar\n";
-        for (size_t i = first; i < last; ++i) {
-            cmap += '<';
-            AppendHex16(cmap, static_cast<uint32_t>(i + 1));
-            cmap += "><";
-            const char32_t c = characters_[i];
-            if (c > 0xFFFF) {
-                AppendHex16(cmap, 0xD800 + ((c - 0x10000) >> 10));
-                AppendHex16(cmap, 0xDC00 + ((c - 0x10000) & 0x3FF));
-            } else {
-                AppendHex16(cmap, c);
-            }
-            cmap += ">\n";
-        }
-        cmap += "endbfchar\n";
+    std::vector<std::pair<uint16_t, std::u16string>> entries;
+    for (size_t i = 0; i < characters_.size(); ++i) {
+        const QString text = QString::fromUcs4(&characters_[i], 1);
+        entries.emplace_back(static_cast<uint16_t>(i + 1),
+                             std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
+                                            static_cast<size_t>(text.size())));
     }
-    cmap += "endcmap CMapName currentdict/CMap defineresource pop end end\n";
-    const int toUnicode = writer.WriteStream("", cmap);
-
-    std::string type0 =
-        "<</Type/Font/Subtype/Type0/BaseFont/TextLayer/Encoding/Identity-H"
-        "/DescendantFonts[";
-    AppendInt(type0, descendant);
-    type0 += " 0 R]/ToUnicode ";
-    AppendInt(type0, toUnicode);
-    type0 += " 0 R>>";
-    writer.WriteObject(type0, objectId_);
+    WriteType0Font(writer, objectId_, "TextLayer", descendant, WriteToUnicode(writer, entries));
 }
 
 }  // namespace impaginatore::host::pdf
