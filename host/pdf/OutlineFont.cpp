@@ -11,9 +11,10 @@ namespace impaginatore::host::pdf {
 
 namespace {
 constexpr uint8_t kOnCurve = 0x01;
-// Each cubic curve becomes this many quadratic ones: at 2048 units to the em the difference is
-// well below a unit.
-constexpr int kQuadraticsPerCubic = 4;
+// Each cubic curve becomes as few quadratic ones as keep within this distance of it, in font
+// units (2048 to the em): a quadratic curve that Qt gives as a cubic one becomes itself again.
+constexpr double kCurveTolerance = 1.0;
+constexpr int kMostQuadraticsPerCubic = 8;
 
 struct Point {
     double x;
@@ -45,10 +46,16 @@ std::vector<std::vector<Point>> ContoursOf(const QPainterPath& path) {
             const QPointF c2(path.elementAt(e + 1).x, -path.elementAt(e + 1).y);
             const QPointF end(path.elementAt(e + 2).x, -path.elementAt(e + 2).y);
             // Each piece of the cubic as the quadratic through its ends whose control point
-            // best matches the piece's two control points.
-            for (int piece = 0; piece < kQuadraticsPerCubic; ++piece) {
-                const double t0 = double(piece) / kQuadraticsPerCubic;
-                const double t1 = double(piece + 1) / kQuadraticsPerCubic;
+            // best matches the piece's two control points. One quadratic lies within
+            // sqrt(3)/36 |p3 - 3 c2 + 3 c1 - p0| of the cubic; n pieces within 1/n^3 of that.
+            const QPointF third = end - 3 * c2 + 3 * at - last;
+            const double error = std::sqrt(3.0) / 36 * std::hypot(third.x(), third.y());
+            const int pieces = std::clamp(
+                static_cast<int>(std::ceil(std::cbrt(error / kCurveTolerance))), 1,
+                kMostQuadraticsPerCubic);
+            for (int piece = 0; piece < pieces; ++piece) {
+                const double t0 = double(piece) / pieces;
+                const double t1 = double(piece + 1) / pieces;
                 const QPointF p0 = Cubic(last, at, c2, end, t0);
                 const QPointF p3 = Cubic(last, at, c2, end, t1);
                 // The piece's own control points, from the curve's derivative at its ends.
