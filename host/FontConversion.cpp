@@ -21,6 +21,12 @@ QFont ToQFont(const StdFont& font) {
     qfont.setItalic(font.Italic());
     qfont.setUnderline(font.Underline());
     qfont.setStrikeOut(font.Strikethrough());
+    // Vertical hinting only, whatever fontconfig's hint style: Qt then measures with the face's
+    // own advances, in 1/64 pixel. Under full or medium hinting it rounds each advance and
+    // kerning to whole device pixels: widths, line breaks and glyph positions would follow the
+    // machine's settings, and where the rounding is not pairwise (Liberation Sans) the cached
+    // advances would give way to Qt for every text, which makes a long paragraph take minutes.
+    qfont.setHintingPreference(QFont::PreferVerticalHinting);
     return qfont;
 }
 

@@ -17,7 +17,8 @@ std::shared_ptr<StdFont> NewDefaultStdFont();
 // The Qt font for `font`: face name, size in points, weight, italic, underline and strike-out.
 // An empty name gives the default face and a size that is not a positive number the default
 // size; a weight of 0 (no preference) is normal. Names that the machine lacks go through
-// fontconfig's substitution (Arial becomes Liberation Sans).
+// fontconfig's substitution (Arial becomes Liberation Sans). The font asks for vertical hinting
+// only, so that it measures the same whatever hinting the machine's fontconfig sets.
 QFont ToQFont(const StdFont& font);
 
 }  // namespace impaginatore::host

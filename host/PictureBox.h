@@ -19,10 +19,10 @@ namespace impaginatore::host {
 // backing image, repainted on every expose and kept when the widget grows (and when it shrinks
 // and grows again); Clear() wipes it.
 //
-// Text is measured with the printers' metrics (TwipMetrics: 1440 dots per inch, no hinting) and
-// only the drawing is scaled to the screen, so a text breaks into the same lines at the same twip
-// positions here as on paper. The printer-only members (NewPage, EndDoc, Orientation, Copies,
-// DeviceName) raise HostError(MemberNotSupported).
+// Text is measured with the printers' metrics (TwipMetrics: 1440 dots per inch, unhinted
+// advances) and only the drawing is scaled to the screen, so a text breaks into the same lines at
+// the same twip positions here as on paper. The printer-only members (NewPage, EndDoc,
+// Orientation, Copies, DeviceName) raise HostError(MemberNotSupported).
 //
 // The engine holds surfaces by std::shared_ptr: a PictureBox is owned by one, and a container
 // that would delete its children must hand it back first (PreviewWindow does).

@@ -23,7 +23,8 @@ namespace impaginatore::host {
 // per inch (one device pixel is one twip), the printers' own kind of device, never on the
 // screen, whose coarse pixels make text measure about 0.5% narrower. The printers and the
 // on-screen picture boxes both measure through this, so a text breaks into the same lines on a
-// preview as on paper.
+// preview as on paper. Its fonts (ToQFont) ask Qt for vertical hinting only, which measures
+// with the faces' own advances: the same whatever hinting the machine's fontconfig sets.
 class TwipMetrics {
   public:
     static constexpr int kResolution = 1440;  // dots per inch: one device pixel is one twip

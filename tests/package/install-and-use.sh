@@ -8,6 +8,17 @@ set -euo pipefail
 
 build=${1:?build folder}
 source=${2:?source folder}
+
+# The tests' fonts under other rendering settings when the suite runs under them, as the test
+# mains take them (tests/fonts/TestFonts.h).
+if [[ -n "${IMPAGINATORE_TEST_FONT_RENDERING:-}" ]]; then
+    FONTCONFIG_FILE="$(dirname "${FONTCONFIG_FILE:?the fontconfig file of the tests}")/rendering/$IMPAGINATORE_TEST_FONT_RENDERING.conf"
+    if [[ ! -f "$FONTCONFIG_FILE" ]]; then
+        echo "install-and-use: IMPAGINATORE_TEST_FONT_RENDERING: there is no $FONTCONFIG_FILE" >&2
+        exit 1
+    fi
+    export FONTCONFIG_FILE
+fi
 work=$(mktemp -d /tmp/impaginatore-package.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
