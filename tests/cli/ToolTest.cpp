@@ -572,7 +572,9 @@ TEST_F(ToolTest, EveryErrorIsOneLineWithItsStatusAndLeavesNoFile) {
 // On a terminal (script(1) gives the tool one) a long job shows its progress on standard error,
 // --quiet silences it, and Ctrl-C stops the job without leaving a file.
 TEST_F(ToolTest, ProgressOnATerminalAndCtrlCLeavesNothing) {
-    Write("long.txt", QByteArray::fromStdString(NumberedWords(40000, 80)));
+    // Long enough (some 2,000 pages) that the job cannot end between its first progress line
+    // and the Ctrl-C, however fast the machine.
+    Write("long.txt", QByteArray::fromStdString(NumberedWords(2000000, 80)));
     auto start = [&](QProcess& process, const QString& options) {
         process.setWorkingDirectory(dir_.path());
         process.start(
