@@ -185,7 +185,9 @@ std::unique_ptr<JobFile> JobFile::Replacing(const QString& path, Naming naming) 
             throw JobFileError("it was replaced while it was being opened");
         file->inPlace_ = true;
         file->regular_ = S_ISREG(opened.st_mode);
-        if (file->regular_ && ftruncate(fd, 0) != 0)  // the job's bytes only, as "> file" does
+        // A regular file is reopened at its start: the job goes after what it holds, which is
+        // nothing after the shell's "> file" and the earlier output after ">> file".
+        if (file->regular_ && fcntl(fd, F_SETFL, O_APPEND) != 0)
             Raise(errno);
         file->Adopt(fd, QIODevice::WriteOnly);
         return file;

@@ -33,7 +33,8 @@ class JobFile : public QFile {
 
     // The job's file for exactly `path`. When `path` is, or links to, a device, a FIFO or a
     // socket, or to anything through the descriptor links of /proc (/dev/stdout, /dev/fd/N), the
-    // job is written into it directly: opened for writing, never replaced. Otherwise (no file
+    // job is written into it directly: opened for writing (appending, for a regular file), never
+    // replaced. Otherwise (no file
     // there, a regular file, a symbolic link to one or to nothing) it is a new file in the folder
     // of `path` that Commit renames over the name `path`: a link there is replaced, not
     // followed. The new file keeps the mode of the regular file it replaces, else it is 0666

@@ -49,7 +49,8 @@ class ToolOutputFilesTest : public ::testing::Test {
 
     // Runs impagina in the folder with standard input and output from and to files when given.
     ToolResult RunRedirected(const QStringList& arguments, const QString& inputFile,
-                             const QString& outputFile) const {
+                             const QString& outputFile,
+                             QIODevice::OpenMode outputMode = QIODevice::Truncate) const {
         QProcess process;
         QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
         variables.insert(QStringLiteral("IMPAGINATORE_PDF_DIR"), dir_.path());
@@ -57,7 +58,7 @@ class ToolOutputFilesTest : public ::testing::Test {
         process.setWorkingDirectory(dir_.path());
         process.setStandardInputFile(inputFile.isEmpty() ? QProcess::nullDevice() : inputFile);
         if (!outputFile.isEmpty())
-            process.setStandardOutputFile(outputFile);
+            process.setStandardOutputFile(outputFile, outputMode);
         process.start(QStringLiteral(IMPAGINATORE_TOOL), arguments);
         ToolResult result;
         if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
@@ -156,11 +157,22 @@ TEST_F(ToolOutputFilesTest, FifosAndStandardOutputAreWrittenInto) {
     }
     const QString captured = Path("captured.pdf");
     {
-        SCOPED_TRACE("a link to standard output, a regular file");
+        SCOPED_TRACE("a link to standard output, a regular file (\"> file\")");
         ASSERT_TRUE(WriteFile(captured, QByteArray(100000, 'x')));
         const ToolResult result = RunRedirected({"h.txt", "-o", "stdout"}, {}, captured);
         EXPECT_EQ(0, result.status) << result.err;
         EXPECT_TRUE(IsHelloPdf(Contents(captured)));
+    }
+    const QString log = Path("log");
+    {
+        SCOPED_TRACE("a link to standard output, a regular file appended to (\">> file\")");
+        ASSERT_TRUE(WriteFile(log, "earlier output\n"));
+        const ToolResult result =
+            RunRedirected({"h.txt", "-o", "stdout"}, {}, log, QIODevice::Append);
+        EXPECT_EQ(0, result.status) << result.err;
+        const QByteArray bytes = Contents(log);
+        EXPECT_TRUE(bytes.startsWith("earlier output\n%PDF-")) << bytes.left(40).toStdString();
+        EXPECT_TRUE(IsHelloPdf(bytes.mid(15)));
     }
     {
         SCOPED_TRACE("a link to standard output, closed: the link leads nowhere");
@@ -178,7 +190,8 @@ TEST_F(ToolOutputFilesTest, FifosAndStandardOutputAreWrittenInto) {
     }
     EXPECT_TRUE(S_ISLNK(EntryMode(Path("stdout"))));
     Names after = before;
-    after.insert(after.begin(), "captured.pdf");
+    after.insert(after.end(), {"captured.pdf", "log"});
+    std::sort(after.begin(), after.end());
     EXPECT_EQ(after, Entries(dir_.path()));
 }
 
