@@ -1,10 +1,10 @@
 #include "cli/Output.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <ostream>
 
 #include "cli/Failure.h"
+#include "cli/OutputPath.h"
 
 namespace impaginatore::cli {
 
@@ -16,15 +16,8 @@ void ListPrinters(Host& host, std::ostream& out) {
 
 std::shared_ptr<Surface> ChooseOutput(ToolHost& host, const Options& options) {
     if (options.output) {
-        const QString path = QFile::decodeName(options.output->c_str());
-        const QFileInfo target(path);
-        if (target.isDir())
-            throw Failure("--output '" + *options.output + "' is a folder, not a file");
-        if (!target.absoluteDir().exists()) {
-            throw Failure("--output '" + *options.output + "': the folder " +
-                          QFile::encodeName(target.absolutePath()).toStdString() +
-                          " does not exist");
-        }
+        CheckOutputPath(options);
+        const QFileInfo target(QFile::decodeName(options.output->c_str()));
         host.PdfPrinter()->SetOutputFile(target.absoluteFilePath());
         host.SetPrinter(host.PdfPrinter());
         return host.PdfPrinter();

@@ -15,7 +15,7 @@ namespace impaginatore::cli {
 void ListPrinters(Host& host, std::ostream& out);
 
 // The printer the options ask for, made the host's current printer. Raises Failure for a name
-// that is not in the collection and for an output file that cannot be one.
+// that is not in the collection and for an output file that cannot be one (CheckOutputPath).
 std::shared_ptr<Surface> ChooseOutput(ToolHost& host, const Options& options);
 
 }  // namespace impaginatore::cli

@@ -282,9 +282,11 @@ int main(int argc, char** argv) {
                             kFailed);
         }
     }
-    QTemporaryDir runtimeDir;  // created 0700, removed at exit
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeDir.isValid())
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir.path()));
+    // Created 0700 only when the session has none (kill -9 would leave it behind), removed at
+    // exit.
+    std::optional<QTemporaryDir> runtimeDir;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeDir.emplace().isValid())
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir->path()));
     qInstallMessageHandler(QuietQtMessages);
     // Only a job written to a file, with no preview, does without the printing module and the
     // libraries it needs.

@@ -30,22 +30,22 @@ void CupsPrinter::CheckReady() {
         Fail(QString::fromStdString(*problem));
 }
 
-std::unique_ptr<QTemporaryFile> CupsPrinter::CreateJobFile() {
-    auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() +
-                                                 QStringLiteral("/impaginatore-XXXXXX.pdf"));
-    if (!file->open()) {
+std::unique_ptr<JobFile> CupsPrinter::CreateJobFile() {
+    // Unnamed, and read back through its descriptor for the upload: kill -9 cannot leave it
+    // behind, and no other program can open or replace it by name.
+    try {
+        return JobFile::Anonymous(QDir::tempPath());
+    } catch (const JobFileError& error) {
         Fail(QStringLiteral("cannot create the job file in %1: %2")
-                 .arg(QDir::tempPath(), file->errorString()));
+                 .arg(QDir::tempPath(), QString::fromStdString(error.what())));
     }
-    return file;
 }
 
-void CupsPrinter::Deliver(QTemporaryFile& file, const JobTicket& ticket) {
+void CupsPrinter::Deliver(JobFile& file, const JobTicket& ticket) {
     // The queue may have been stopped or removed while the job was drawn.
     CheckReady();
     const Submission sent =
-        SubmitPdf(DeviceName(), QFile::encodeName(file.fileName()).toStdString(),
-                  ticket.title.toStdString(), ticket.copies);
+        SubmitPdf(DeviceName(), file.Descriptor(), ticket.title.toStdString(), ticket.copies);
     if (!sent.error.empty())
         Fail(QString::fromStdString(sent.error));
     lastJobId_ = sent.jobId;

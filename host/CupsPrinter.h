@@ -7,9 +7,10 @@
 namespace impaginatore::host {
 
 // A CUPS queue. Its sheet and printable area are the queue's defaults as Qt reads them from the
-// driver. Each job is drawn into a temporary PDF file and sent to the queue at EndDoc with its
-// name and copy count. A queue that is missing, stopped or rejecting jobs, an unreachable server,
-// or a refused job raises HostError(DeviceError), at the first output and again at EndDoc.
+// driver. Each job is drawn into a PDF file without a name in the temporary folder (gone with
+// the printer's job, or with the process however it ends) and sent to the queue at EndDoc with
+// its name and copy count. A queue that is missing, stopped or rejecting jobs, an unreachable
+// server, or a refused job raises HostError(DeviceError), at the first output and again at EndDoc.
 class CupsPrinter : public PrinterSurface {
   public:
     // `queue` is a CUPS destination, "name" or "name/instance". The queue is not contacted here.
@@ -20,8 +21,8 @@ class CupsPrinter : public PrinterSurface {
 
   protected:
     void CheckReady() override;
-    std::unique_ptr<QTemporaryFile> CreateJobFile() override;
-    void Deliver(QTemporaryFile& file, const JobTicket& ticket) override;
+    std::unique_ptr<JobFile> CreateJobFile() override;
+    void Deliver(JobFile& file, const JobTicket& ticket) override;
 
   private:
     int lastJobId_ = 0;

@@ -2,8 +2,11 @@
 
 #include <cups/cups.h>
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace impaginatore::host {
@@ -165,16 +168,20 @@ std::optional<std::string> QueueProblem(const std::string& queue) {
     return std::nullopt;
 }
 
-Submission SubmitPdf(const std::string& queue, const std::string& path, const std::string& title,
-                     int copies) {
+Submission SubmitPdf(const std::string& queue, int fd, const std::string& title, int copies) {
     Submission result;
     Connection http = Connect(result.error);
     if (!http)
         return result;
     const CupsLibrary& cups = Cups();
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) {
-        result.error = "cannot read the job file " + path;
+    // A stream of its own over a copy of the descriptor, read from the start.
+    const int copy = dup(fd);
+    std::unique_ptr<FILE, int (*)(FILE*)> file(copy >= 0 ? fdopen(copy, "rb") : nullptr,
+                                               &std::fclose);
+    if (!file || std::fseek(file.get(), 0, SEEK_SET) != 0) {
+        result.error = std::string("cannot read the job file: ") + std::strerror(errno);
+        if (copy >= 0 && !file)
+            close(copy);
         return result;
     }
 
@@ -209,7 +216,7 @@ Submission SubmitPdf(const std::string& queue, const std::string& path, const st
     }
     if (std::ferror(file.get())) {
         cups.cupsFinishDocument(http.get(), name.c_str());
-        return fail("cannot read the job file " + path);
+        return fail(std::string("cannot read the job file: ") + std::strerror(errno));
     }
     if (cups.cupsFinishDocument(http.get(), name.c_str()) > IPP_STATUS_OK_CONFLICTING) {
         return fail(LastError("the queue did not take the document"));

@@ -19,10 +19,9 @@ struct Submission {
     std::string error;  // empty when the job was accepted
 };
 
-// Creates a job named `title` with `copies` copies on `queue` and sends it the PDF file at
-// `path`. A job that CUPS created but could not complete is cancelled, so nothing half-sent is
-// printed.
-Submission SubmitPdf(const std::string& queue, const std::string& path, const std::string& title,
-                     int copies);
+// Creates a job named `title` with `copies` copies on `queue` and sends it the PDF file open
+// for reading as `fd`, from its start (the descriptor stays open). A job that CUPS created but
+// could not complete is cancelled, so nothing half-sent is printed.
+Submission SubmitPdf(const std::string& queue, int fd, const std::string& title, int copies);
 
 }  // namespace impaginatore::host

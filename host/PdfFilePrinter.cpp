@@ -1,11 +1,11 @@
 #include "host/PdfFilePrinter.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
-#include <QFileInfo>
 #include <QPageSize>
 #include <QStandardPaths>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace impaginatore::host {
@@ -29,6 +29,33 @@ QString FileNameOf(const QString& jobName) {
     name.truncate(kMaxNameLength);
     return name.isEmpty() ? QStringLiteral("Impaginatore") : name.trimmed();
 }
+
+// Makes the folder and those above it that are missing (0777 under the umask), as mkdir -p
+// does. Raises JobFileError with the reason: a part of the path that is not a folder, or the
+// system's refusal.
+void MakeFolder(const QString& folder) {
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat info {};
+    if (stat(path.constData(), &info) == 0) {
+        if (!S_ISDIR(info.st_mode))
+            throw JobFileError("it is not a folder");
+        return;
+    }
+    for (qsizetype end = path.indexOf('/', 1);; end = path.indexOf('/', end + 1)) {
+        const QByteArray part = end < 0 ? path : path.left(end);
+        if (mkdir(part.constData(), 0777) != 0) {
+            const int error = errno;
+            if (stat(part.constData(), &info) != 0) {
+                throw JobFileError(QFile::decodeName(part).toStdString() + ": " +
+                                   std::strerror(error));
+            }
+            if (!S_ISDIR(info.st_mode))
+                throw JobFileError(QFile::decodeName(part).toStdString() + " is not a folder");
+        }
+        if (end < 0)
+            return;
+    }
+}
 }  // namespace
 
 PdfFilePrinter::PdfFilePrinter()
@@ -45,72 +72,62 @@ QString PdfFilePrinter::OutputFolder() {
     return QDir(documents).filePath(QStringLiteral("Impaginatore"));
 }
 
-std::unique_ptr<QTemporaryFile> PdfFilePrinter::CreateJobFile() {
+std::unique_ptr<JobFile> PdfFilePrinter::CreateJobFile() {
     if (!outputFile_.isEmpty()) {
-        // Beside the target, so that the rename at the end stays on one file system.
-        const QFileInfo target(outputFile_);
-        folder_ = target.absolutePath();
-        if (target.isDir())
-            Fail(QStringLiteral("cannot write the PDF file %1: it is a folder").arg(outputFile_));
-        auto file = std::make_unique<QTemporaryFile>(
-            QDir(folder_).filePath(u'.' + target.fileName() + QStringLiteral("-XXXXXX.part")));
-        if (!file->open()) {
+        // Beside the target, so that the rename at the end stays in one folder; or into the
+        // target itself when it is a device or a FIFO.
+        try {
+            return JobFile::Replacing(outputFile_);
+        } catch (const JobFileError& error) {
             Fail(QStringLiteral("cannot write the PDF file %1: %2")
-                     .arg(outputFile_, file->errorString()));
+                     .arg(outputFile_, QString::fromStdString(error.what())));
         }
-        return file;
     }
     folder_ = OutputFolder();
-    if (!QDir().mkpath(folder_)) {
-        Fail(QStringLiteral("cannot create the output folder %1").arg(folder_));
+    try {
+        MakeFolder(folder_);
+    } catch (const JobFileError& error) {
+        Fail(QStringLiteral("cannot create the output folder %1: %2")
+                 .arg(folder_, QString::fromStdString(error.what())));
     }
-    // Drawn into a hidden partial file in the same folder, renamed when complete: a job that
-    // fails leaves no PDF behind, and the rename cannot cross file systems.
-    auto file = std::make_unique<QTemporaryFile>(
-        QDir(folder_).filePath(QStringLiteral(".impaginatore-XXXXXX.part")));
-    if (!file->open()) {
+    // Drawn into an unnamed file in the folder, named when complete: a job that fails leaves no
+    // PDF behind.
+    try {
+        return JobFile::InFolder(folder_);
+    } catch (const JobFileError& error) {
         Fail(QStringLiteral("cannot write in the output folder %1: %2")
-                 .arg(folder_, file->errorString()));
+                 .arg(folder_, QString::fromStdString(error.what())));
     }
-    return file;
 }
 
-void PdfFilePrinter::Deliver(QTemporaryFile& file, const JobTicket& ticket) {
+void PdfFilePrinter::Deliver(JobFile& file, const JobTicket& ticket) {
     if (!outputFile_.isEmpty()) {
         // rename(2) replaces the target in one step: readers see the old file or the new one.
-        const QString partial = file.fileName();
-        if (std::rename(QFile::encodeName(partial).constData(),
-                        QFile::encodeName(outputFile_).constData()) != 0) {
+        try {
+            file.Commit();
+        } catch (const JobFileError& error) {
             Fail(QStringLiteral("cannot save the PDF file %1: %2")
-                     .arg(outputFile_, QString::fromLocal8Bit(std::strerror(errno))));
+                     .arg(outputFile_, QString::fromStdString(error.what())));
         }
-        file.setAutoRemove(false);
-        QFile(outputFile_)
-            .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                            QFileDevice::ReadGroup | QFileDevice::ReadOther);
         lastFile_ = outputFile_;
         return;
     }
-    const QString stem =
-        QDir(folder_).filePath(FileNameOf(ticket.title) + u' ' +
-                               ticket.started.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")));
-    // QFile::rename never replaces an existing file. The partial file is renamed by its path:
-    // QTemporaryFile's own rename cannot be retried after a name is taken.
-    const QString partial = file.fileName();
+    const QString stem = FileNameOf(ticket.title) + u' ' +
+                         ticket.started.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+    // The first name that no entry of the folder has, a planted link included: it is never
+    // followed, and no file is overwritten.
     for (int number = 1; number <= kMaxNumberedNames; ++number) {
-        const QString target = number == 1 ? stem + QStringLiteral(".pdf")
-                                           : stem + QStringLiteral(" (%1).pdf").arg(number);
-        QFile renamed(partial);
-        if (renamed.rename(target)) {
-            file.setAutoRemove(false);
-            renamed.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                   QFileDevice::ReadGroup | QFileDevice::ReadOther);
-            lastFile_ = target;
-            return;
-        }
-        if (!QFileInfo::exists(target)) {
+        const QString name = number == 1 ? stem + QStringLiteral(".pdf")
+                                         : stem + QStringLiteral(" (%1).pdf").arg(number);
+        const QString target = QDir(folder_).filePath(name);
+        try {
+            if (file.Publish(name)) {
+                lastFile_ = target;
+                return;
+            }
+        } catch (const JobFileError& error) {
             Fail(QStringLiteral("cannot save the PDF file %1: %2")
-                     .arg(target, renamed.errorString()));
+                     .arg(target, QString::fromStdString(error.what())));
         }
     }
     Fail(QStringLiteral("too many PDF files named %1 in %2").arg(stem, folder_));

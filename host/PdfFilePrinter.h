@@ -22,9 +22,11 @@ class PdfFilePrinter : public PrinterSurface {
     // documents folder (the home folder when there is none). Read at each job's start.
     static QString OutputFolder();
 
-    // Aims the printer at exactly `path`: later jobs are drawn into a hidden partial file beside
-    // it and renamed to `path` when complete, replacing a file already there; a job that fails
-    // leaves `path` untouched. An empty path returns to new files in OutputFolder().
+    // Aims the printer at exactly `path`: later jobs are drawn into a new file beside it and
+    // renamed to `path` when complete, replacing the file or link already there (a link is not
+    // followed; a regular file's mode is kept); a job that fails leaves `path` untouched. A
+    // device or FIFO there (/dev/null, /dev/stdout) is written into instead. An empty path
+    // returns to new files in OutputFolder().
     void SetOutputFile(const QString& path) { outputFile_ = path; }
     const QString& OutputFile() const { return outputFile_; }
 
@@ -32,8 +34,8 @@ class PdfFilePrinter : public PrinterSurface {
     const QString& LastFile() const { return lastFile_; }
 
   protected:
-    std::unique_ptr<QTemporaryFile> CreateJobFile() override;
-    void Deliver(QTemporaryFile& file, const JobTicket& ticket) override;
+    std::unique_ptr<JobFile> CreateJobFile() override;
+    void Deliver(JobFile& file, const JobTicket& ticket) override;
 
   private:
     QString outputFile_;  // the exact file of every job, when set

@@ -25,7 +25,7 @@ pdf::Synthesis SynthesisFor(const QFont& font, const pdf::PdfFont& face) {
 
 // Members in this order so that the document goes before its file.
 struct PrinterSurface::Job {
-    std::unique_ptr<QTemporaryFile> file;
+    std::unique_ptr<JobFile> file;
     std::unique_ptr<pdf::PdfJob> pdf;
     JobTicket ticket;
 };
@@ -50,7 +50,7 @@ QString PrinterSurface::WithFileError(const QString& what) const {
     // are left, the reason of the write that failed stands.
     if (!job_ || !job_->file)
         return what;
-    QTemporaryFile& file = *job_->file;
+    JobFile& file = *job_->file;
     if (file.error() == QFileDevice::NoError && file.flush())
         return what;
     QString reason = file.errorString();
@@ -247,10 +247,10 @@ void PrinterSurface::EndDoc() {
         Fail(QStringLiteral("cannot finish drawing the job: %1").arg(job->file->errorString()));
     }
     job->pdf.reset();
-    QTemporaryFile& file = *job->file;
+    JobFile& file = *job->file;
     if (!file.flush() || file.error() != QFileDevice::NoError) {
-        Fail(QStringLiteral("cannot write the job file %1: %2")
-                 .arg(file.fileName(), file.errorString()));
+        Fail(QStringLiteral("cannot write the job into %1: %2")
+                 .arg(file.Name(), file.errorString()));
     }
     file.close();
     job->ticket.copies = copies_;

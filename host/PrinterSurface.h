@@ -4,11 +4,11 @@
 #include <QImage>
 #include <QPageLayout>
 #include <QString>
-#include <QTemporaryFile>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "host/JobFile.h"
 #include "host/SurfacePainting.h"
 #include "host/TwipMetrics.h"
 #include "surface/Surface.h"
@@ -98,10 +98,10 @@ class PrinterSurface : public Surface {
     // and again at delivery).
     virtual void CheckReady() {}
     // An open, empty file for the job's PDF. Raises the device error when it cannot be made.
-    virtual std::unique_ptr<QTemporaryFile> CreateJobFile() = 0;
-    // Hands the finished PDF (closed, complete) to the device. Raises the device error when the
-    // device does not take it.
-    virtual void Deliver(QTemporaryFile& file, const JobTicket& ticket) = 0;
+    virtual std::unique_ptr<JobFile> CreateJobFile() = 0;
+    // Hands the finished PDF (complete, its QFile closed, its descriptor still open) to the
+    // device. Raises the device error when the device does not take it.
+    virtual void Deliver(JobFile& file, const JobTicket& ticket) = 0;
 
     // The device error: "printer "<name>": <what>".
     [[noreturn]] void Fail(const QString& what) const;
