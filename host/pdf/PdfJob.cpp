@@ -219,7 +219,7 @@ void PdfJob::DrawTextLayer(const std::vector<LayerText>& pieces) {
         if (characters.isEmpty() || piece.size <= 0)
             continue;
         // Glyphs of no width (a mark alone) still give their characters some room.
-        const double width = std::max(piece.right - piece.left, piece.size / 4) /
+        const double width = std::max(piece.right - piece.left, piece.size / kLeastRoom) /
                              static_cast<double>(characters.size());
         // Readers take characters closer than a tenth of their size for text drawn twice: many
         // on little room (a letter under a stack of marks) are drawn smaller.

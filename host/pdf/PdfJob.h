@@ -81,6 +81,9 @@ class PdfJob {
     // its characters side by side across [left, right) on the baseline at `y` (in twips), from
     // the right end when it reads right to left, at `size` twips, so that it is copied and
     // searched as written.
+    // The least room a piece of the text layer has, in ems of its size: characters of glyphs
+    // of no width (a mark alone) still have some.
+    static constexpr double kLeastRoom = 4;
     struct LayerText {
         std::u16string_view text;
         double left;

@@ -132,11 +132,16 @@ std::vector<ShapedLine::Placed> ShapedLine::GlyphsOf(qsizetype start, qsizetype 
         const bool rightToLeft = run.flags().testFlag(QGlyphRun::RightToLeft);
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
+        // A box's room is what the layout gave it, up to the next glyph of its run (the box's
+        // own advance is an em even where the layout set it down with none, a mark on nothing).
         const QList<QPointF> advances =
             box ? face.advancesForGlyphIndexes(glyphs) : QList<QPointF>();
         for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g) {
+            qreal room = g < advances.size() ? advances[g].x() : -1;
+            if (box && g + 1 < positions.size())
+                room = std::clamp(positions[g + 1].x() - positions[g].x(), qreal(0), room);
             placed.push_back({index, box ? 0u : glyphs[g], positions[g] - QPointF(0, baseline_),
-                              rightToLeft, g < advances.size() ? advances[g].x() : -1});
+                              rightToLeft, room});
         }
     }
     return placed;
