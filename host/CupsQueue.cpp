@@ -2,6 +2,7 @@
 
 #include <cups/cups.h>
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -37,14 +38,14 @@ constexpr double kCancelSeconds = 5;
     X(cupsCreateJob)                   \
     X(cupsDoRequest)                   \
     X(cupsEncryption)                  \
-    X(cupsFinishDocument)              \
     X(cupsFreeDests)                   \
     X(cupsFreeOptions)                 \
     X(cupsGetDests2)                   \
+    X(cupsGetResponse)                 \
     X(cupsLastError)                   \
     X(cupsLastErrorString)             \
     X(cupsServer)                      \
-    X(cupsStartDocument)               \
+    X(cupsSendRequest)                 \
     X(cupsUser)                        \
     X(cupsWriteRequestData)            \
     X(httpAssembleURI)                 \
@@ -54,6 +55,8 @@ constexpr double kCancelSeconds = 5;
     X(httpReconnect2)                  \
     X(httpSetTimeout)                  \
     X(httpShutdown)                    \
+    X(ippAddBoolean)                   \
+    X(ippAddInteger)                   \
     X(ippAddString)                    \
     X(ippAddStrings)                   \
     X(ippDelete)                       \
@@ -62,6 +65,7 @@ constexpr double kCancelSeconds = 5;
     X(ippGetBoolean)                   \
     X(ippGetInteger)                   \
     X(ippGetString)                    \
+    X(ippLength)                       \
     X(ippNewRequest)                   \
     X(ippPort)
 
@@ -412,11 +416,32 @@ Submission SubmitPdf(const std::string& queue, const std::string& path, const st
     auto sendingError = [&](const char* doing) {
         return http.Ended() ? http.Problem("sending the job to") : LastError(doing);
     };
+    // The document goes with its length stated, not in chunks: the server reads a cut-off
+    // chunked upload as a whole one and prints what it got, but drops a body shorter than its
+    // length. A job interrupted here therefore prints nothing, whatever happens to its
+    // cancellation.
+    struct stat status {};
+    if (fstat(fileno(file.get()), &status) != 0)
+        return fail("cannot read the job file " + path, false);
+    const std::string resource = "/printers/" + name;
+    ipp_t* request = cups.ippNewRequest(IPP_OP_SEND_DOCUMENT);
+    cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                      PrinterUri(name).c_str());
+    cups.ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
+    cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                      cups.cupsUser());
+    cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr,
+                      title.c_str());
+    cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+                      CUPS_FORMAT_PDF);
+    cups.ippAddBoolean(request, IPP_TAG_OPERATION, "last-document", 1);
     http.Restart();
-    if (cups.cupsStartDocument(http.get(), name.c_str(), jobId, title.c_str(), CUPS_FORMAT_PDF,
-                               1) != HTTP_STATUS_CONTINUE) {
+    const http_status_t started =
+        cups.cupsSendRequest(http.get(), request, resource.c_str(),
+                             cups.ippLength(request) + static_cast<size_t>(status.st_size));
+    cups.ippDelete(request);
+    if (started != HTTP_STATUS_CONTINUE)
         return fail(sendingError("cannot send the document"), false);
-    }
     char buffer[65536];
     size_t length;
     while ((length = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
@@ -435,12 +460,13 @@ Submission SubmitPdf(const std::string& queue, const std::string& path, const st
     if (ServerInterrupted()) {
         return fail("interrupted while sending the job to the print server " + ServerName(), false);
     }
-    // The end of the document goes out first; the server may then hold it whole.
+    // What is left of the document goes out as the answer is awaited; the server may then
+    // hold it whole.
     http.Restart();
-    const ipp_status_t finished = cups.cupsFinishDocument(http.get(), name.c_str());
+    IppMessage answer(cups.cupsGetResponse(http.get(), resource.c_str()));
     if (http.Ended())
         return fail(http.Problem("sending the job to"), true);
-    if (finished > IPP_STATUS_OK_CONFLICTING)
+    if (cups.cupsLastError() > IPP_STATUS_OK_CONFLICTING)
         return fail(LastError("the queue did not take the document"), true);
     result.jobId = jobId;
     return result;

@@ -24,9 +24,10 @@ struct Submission {
 };
 
 // Creates a job named `title` with `copies` copies on `queue` and sends it the PDF file at
-// `path`. A job that CUPS created but that did not arrive whole and confirmed (refused, timed
-// out, interrupted) is cancelled on a new connection, waiting at most 5 s for the server to
-// confirm it; the error says whether anything may print.
+// `path`, its length stated, so that the server drops a document that arrives cut off. A job
+// that CUPS created but that did not arrive whole and confirmed (refused, timed out,
+// interrupted) is cancelled on a new connection, waiting at most 5 s for the server to confirm
+// it; the error says whether anything may print.
 Submission SubmitPdf(const std::string& queue, const std::string& path, const std::string& title,
                      int copies);
 
