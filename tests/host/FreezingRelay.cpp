@@ -126,8 +126,13 @@ void FreezingRelay::Pass() {
     std::list<Link> links;
     sockaddr_un server;
     UnixAddress(serverPath_, server);
+    bool accepting = true;
     for (;;) {
-        std::vector<pollfd> fds = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        if (accepting && stopAccepting_) {
+            accepting = false;
+            unlink(path_.c_str());
+        }
+        std::vector<pollfd> fds = {{accepting ? listener_ : -1, POLLIN, 0}, {wake_[0], POLLIN, 0}};
         for (const Link& link : links) {
             short clientEvents = 0;
             if (!link.clientGone) {

@@ -29,6 +29,9 @@ class FreezingRelay {
     // Waits (at most `seconds`) until it has frozen a connection and that client has stopped
     // sending: what it sent fills the socket, and it is blocked. False when that did not happen.
     bool WaitUntilTheClientIsBlocked(int seconds) const;
+    // From now on no new connection is made: its socket is gone (as if the server were). May be
+    // called from `onFreeze`.
+    void StopAccepting() { stopAccepting_ = true; }
 
   private:
     void Pass();
@@ -40,6 +43,7 @@ class FreezingRelay {
     int listener_ = -1;
     int wake_[2] = {-1, -1};
     std::atomic<bool> frozen_{false};
+    std::atomic<bool> stopAccepting_{false};
     std::atomic<int> frozenFd_{-1};  // the frozen client's socket, read only for its queue
     std::thread thread_;
 };
