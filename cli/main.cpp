@@ -42,7 +42,7 @@ constexpr int kUsage = 2;
 // The number of the signal, SIGINT, SIGTERM or SIGHUP, that arrived once the tool began to
 // wait for the print server or to lay the job out; 0 before. The layout stops at its next piece
 // and unwinds: the job is not sent, and the partial PDF file is removed. A wait for the print
-// server ends within a quarter of a second, and a job being sent is cancelled on the server.
+// server ends within about a second, and a job being sent is cancelled on the server.
 volatile std::sig_atomic_t interrupted = 0;
 
 extern "C" void OnInterrupt(int signal) {

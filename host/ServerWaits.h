@@ -29,9 +29,10 @@ ServerTimeout CurrentServerTimeout();
 // "30 s", "0.5 s": a limit as messages show it.
 std::string SecondsText(double seconds);
 
-// Every wait for the server ends within about a quarter of a second once *flag is non-zero (a
-// flag that a signal handler sets), and a job being sent is cancelled on the server. nullptr for
-// none. The flag must outlive every wait.
+// Every wait for the server ends once *flag is non-zero (a flag that a signal handler sets):
+// libcups looks at it every quarter of a second, but not during its own wait of up to a second
+// for each request's "100 Continue". A job being sent is then cancelled on the server. nullptr
+// for none. The flag must outlive every wait.
 void SetServerInterrupt(const volatile std::sig_atomic_t* flag);
 // The flag given to SetServerInterrupt, or nullptr.
 const volatile std::sig_atomic_t* ServerInterruptFlag();
