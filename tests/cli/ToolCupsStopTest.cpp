@@ -2,6 +2,7 @@
 // the tool, blocked in its send, ends by its time limit, or at once on SIGINT, SIGTERM or SIGHUP
 // with 128 + the signal; it reports the job as not printed, never as sent, and asks the server
 // to cancel it. Once the server runs again (SIGCONT), the job is cancelled and nothing printed.
+// With the server running and only the upload stalled, the server confirms the cancellation.
 // The stop comes at a known point: the tool talks to the server through a relay that stops
 // passing the upload after its first 256 KiB, and stops the server then.
 
@@ -88,32 +89,46 @@ class ToolCupsStopTest : public ::testing::Test {
 };
 
 TEST_F(ToolCupsStopTest, AnUploadToAStoppedServerEndsAndItsJobIsCancelled) {
-    struct Row {
-        const char* why;
-        int signal;  // 0: none, the time limit ends the wait
-        int status;
-        QString limit;       // IMPAGINATORE_CUPS_TIMEOUT
-        QString cause;       // what the error says happened, after the printer
-        QString cancelWait;  // how long the server had to confirm the cancellation
-    };
-    const Row rows[] = {
-        {"the time limit", 0, 1, "1",
-         "the print server %1 did not answer within 1 s (IMPAGINATORE_CUPS_TIMEOUT)",
-         "1 s (IMPAGINATORE_CUPS_TIMEOUT)"},
-        {"SIGINT", SIGINT, 130, "30", "interrupted while sending the job to the print server %1",
-         "5 s"},
-        {"SIGTERM", SIGTERM, 143, "30", "interrupted while sending the job to the print server %1",
-         "5 s"},
-        {"SIGHUP", SIGHUP, 129, "30", "interrupted while sending the job to the print server %1",
-         "5 s"},
-    };
     const QString relayPath = QDir::temp().filePath(
         QStringLiteral("impaginatore-relay-%1.sock").arg(QCoreApplication::applicationPid()));
+    // What the error says became of the job: a server that runs confirms the cancellation; a
+    // stopped one cannot, within the time it is given.
+    auto unconfirmed = [&](const QString& wait) {
+        return QStringLiteral(
+                   "nothing was printed; the cancellation of job (\\d+) is not "
+                   "confirmed: ") +
+               QRegularExpression::escape(QStringLiteral("the print server ") + relayPath +
+                                          QStringLiteral(" did not answer within ") + wait);
+    };
+    const QString interrupted =
+        QStringLiteral("interrupted while sending the job to the print server ");
+    struct Row {
+        const char* why;
+        bool stopServer;  // at the stall; else the server runs and only the upload stalls
+        int signal;       // 0: none, the time limit ends the wait
+        int status;
+        QString limit;    // IMPAGINATORE_CUPS_TIMEOUT
+        QString cause;    // what the error says happened, after the printer
+        QString outcome;  // a pattern: what became of the job
+    };
+    const Row rows[] = {
+        {"the time limit", true, 0, 1, "1",
+         "the print server " + relayPath + " did not answer within 1 s (IMPAGINATORE_CUPS_TIMEOUT)",
+         unconfirmed("1 s (IMPAGINATORE_CUPS_TIMEOUT)")},
+        {"SIGINT", true, SIGINT, 130, "30", interrupted + relayPath, unconfirmed("5 s")},
+        {"SIGTERM", true, SIGTERM, 143, "30", interrupted + relayPath, unconfirmed("5 s")},
+        {"SIGHUP", true, SIGHUP, 129, "30", interrupted + relayPath, unconfirmed("5 s")},
+        {"SIGINT, the server running", false, SIGINT, 130, "30", interrupted + relayPath,
+         "nothing was printed, and job (\\d+) is cancelled"},
+    };
     const QString printed = server_ + QStringLiteral("/out/Impaginatore_Test.prn");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         const FreezingRelay relay(relayPath.toStdString(), Socket().toStdString(), kFreezeAfter,
-                                  [this] { kill(cupsd_, SIGSTOP); });
+                                  [this, &row] {
+                                      if (row.stopServer)
+                                          kill(cupsd_, SIGSTOP);
+                                  });
         ASSERT_TRUE(relay.Listening());
         QProcess tool;
         ASSERT_TRUE(StartImpagina(
@@ -135,16 +150,12 @@ TEST_F(ToolCupsStopTest, AnUploadToAStoppedServerEndsAndItsJobIsCancelled) {
         EXPECT_EQ(row.status, tool.exitCode()) << err.toStdString();
         const QRegularExpression expected(
             QStringLiteral("^impagina: printer \"Impaginatore_Test\": ") +
-            QRegularExpression::escape(row.cause.arg(relayPath)) +
-            QStringLiteral("; nothing was printed; the cancellation of job (\\d+) is not "
-                           "confirmed: ") +
-            QRegularExpression::escape(QStringLiteral("the print server ") + relayPath +
-                                       QStringLiteral(" did not answer within ") + row.cancelWait) +
+            QRegularExpression::escape(row.cause) + QStringLiteral("; ") + row.outcome +
             QStringLiteral("\n$"));
         const QRegularExpressionMatch match = expected.match(err);
         ASSERT_TRUE(match.hasMatch()) << err.toStdString();
 
-        // Running again, the server takes the cancellation it was sent while stopped.
+        // Running again, the server takes a cancellation it was sent while stopped.
         const int job = match.captured(1).toInt();
         const QString attributes = WaitForJobEnd(job);
         const QString state = Attribute(attributes, QStringLiteral("job-state"));
