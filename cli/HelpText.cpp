@@ -51,7 +51,11 @@ Questions that print nothing:
   -h, --help               show this help and stop
   -V, --version            show the version and stop
 
-Exit status: 0 when the job was printed, 1 when it failed, 2 for a wrong command line.
+Exit status: 0 when the job was printed, 1 when it failed, 2 for a wrong command line,
+130, 143 or 129 when SIGINT, SIGTERM or SIGHUP stopped it (nothing printed).
+
+Environment: CUPS_SERVER (the print server), IMPAGINATORE_CUPS_TIMEOUT (the seconds each
+wait for it may last, 30 by default), IMPAGINATORE_PDF_DIR (the PDF printer's folder).
 
 Examples:
   impagina README.md -o readme.pdf

@@ -8,9 +8,12 @@
 
 namespace impaginatore::cli {
 
-void ListPrinters(Host& host, std::ostream& out) {
+void ListPrinters(ToolHost& host, std::ostream& out) {
+    const std::vector<std::shared_ptr<Surface>> printers = host.Printers();
+    if (const std::string problem = host.QueuesProblem(); !problem.empty())
+        throw Failure("the printers cannot be listed: " + problem);
     const std::shared_ptr<Surface> current = host.Printer();
-    for (const std::shared_ptr<Surface>& printer : host.Printers())
+    for (const std::shared_ptr<Surface>& printer : printers)
         out << printer->DeviceName() << (printer == current ? " (default)" : "") << '\n';
 }
 
@@ -29,9 +32,16 @@ std::shared_ptr<Surface> ChooseOutput(ToolHost& host, const Options& options) {
                 return printer;
             }
         }
+        // A queue of a server that cannot be read is not unknown: the server is the fault.
+        if (const std::string problem = host.QueuesProblem(); !problem.empty())
+            throw Failure("printer \"" + *options.printer + "\": " + problem);
         throw Failure("unknown printer '" + *options.printer + "' (see --list-printers)");
     }
-    return host.Printer();
+    const std::shared_ptr<Surface> printer = host.Printer();
+    // Not laid out for a printer that stands in for an unknown one, nor sent to it.
+    if (const std::string problem = host.QueuesProblem(); !problem.empty())
+        throw Failure("printer \"" + printer->DeviceName() + "\": " + problem);
+    return printer;
 }
 
 }  // namespace impaginatore::cli

@@ -7,6 +7,7 @@
 #include "cli/Preview.h"
 #include "host/CupsPrinter.h"
 #include "host/QtHost.h"
+#include "host/ServerWaits.h"
 
 namespace impaginatore::cli {
 namespace {
@@ -25,6 +26,7 @@ class QueuesHost : public ToolHost {
         return host_.PdfPrinter();
     }
     void SetJobName(const QString& name) override { host_.SetJobName(name); }
+    std::string QueuesProblem() const override { return host_.QueuesProblem(); }
     std::string DeliveryNote(const Surface& printer) const override {
         if (const auto* queue = dynamic_cast<const host::CupsPrinter*>(&printer)) {
             if (queue->LastJobId() > 0) {
@@ -68,6 +70,9 @@ class Module : public PrinterModule {
     std::unique_ptr<ToolHost> NewHost() override { return std::make_unique<QueuesHost>(); }
     std::unique_ptr<PreviewPages> NewPreview(std::shared_ptr<Surface> printer) override {
         return std::make_unique<PreviewBoxes>(std::move(printer));
+    }
+    void WatchInterrupts(const volatile std::sig_atomic_t* flag) override {
+        host::SetServerInterrupt(flag);
     }
 };
 

@@ -8,6 +8,7 @@
 
 #include <QGuiApplication>
 #include <QString>
+#include <csignal>
 #include <memory>
 
 #include "cli/ToolHost.h"
@@ -36,6 +37,9 @@ class PrinterModule {
     // The Qt host: CUPS's queues and the built-in PDF printer.
     virtual std::unique_ptr<ToolHost> NewHost() = 0;
     virtual std::unique_ptr<PreviewPages> NewPreview(std::shared_ptr<Surface> printer) = 0;
+    // Every wait for the print server ends soon after *flag is set (by a signal handler), and a
+    // job being sent is then cancelled.
+    virtual void WatchInterrupts(const volatile std::sig_atomic_t* flag) = 0;
 };
 
 // The module's one entry point, looked up by name.

@@ -23,6 +23,9 @@ class ToolHost : public Host {
     virtual void SetJobName(const QString& name) = 0;
     // What the tool says on success, or an empty string: the job number of a CUPS queue.
     virtual std::string DeliveryNote(const Surface& printer) const = 0;
+    // Why the printer collection lacks the CUPS queues (their server cannot be reached, did not
+    // answer, or the wait was interrupted), as the last reading found; empty when it does not.
+    virtual std::string QueuesProblem() const = 0;
 };
 
 // The built-in PDF printer and nothing else: no CUPS, no Print dialog.
@@ -38,6 +41,7 @@ class PdfOnlyHost : public ToolHost {
     const std::shared_ptr<host::PdfFilePrinter>& PdfPrinter() const override { return pdf_; }
     void SetJobName(const QString& name) override { pdf_->SetJobName(name); }
     std::string DeliveryNote(const Surface&) const override { return {}; }
+    std::string QueuesProblem() const override { return {}; }
 
   private:
     std::shared_ptr<host::PdfFilePrinter> pdf_;

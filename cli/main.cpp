@@ -1,5 +1,6 @@
 // impagina: lays text files out with the Impaginatore engine and prints them on a printer or
-// into a PDF file. Exit status 0 on success, 1 when the job failed, 2 for a wrong command line.
+// into a PDF file. Exit status 0 on success, 1 when the job failed, 2 for a wrong command line,
+// 128 + the signal's number when SIGINT, SIGTERM or SIGHUP stopped it.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -38,12 +39,14 @@ namespace {
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
-// Set by SIGINT, SIGTERM and SIGHUP once the layout has begun. The layout stops at its next
-// piece and unwinds: the job is not sent, and the partial PDF file is removed.
+// The number of the signal, SIGINT, SIGTERM or SIGHUP, that arrived once the tool began to
+// wait for the print server or to lay the job out; 0 before. The layout stops at its next piece
+// and unwinds: the job is not sent, and the partial PDF file is removed. A wait for the print
+// server ends within about a second, and a job being sent is cancelled on the server.
 volatile std::sig_atomic_t interrupted = 0;
 
-extern "C" void OnInterrupt(int) {
-    interrupted = 1;
+extern "C" void OnInterrupt(int signal) {
+    interrupted = signal;
 }
 
 void CatchInterrupts() {
@@ -71,6 +74,12 @@ void StopIfInterrupted() {
 int Complain(const std::string& message, int status) {
     std::cerr << "impagina: " << message << '\n';
     return status;
+}
+
+// A failure's exit status: 128 + the signal's number when a signal stopped the run, as a shell
+// reports a command that a signal ended.
+int FailedStatus() {
+    return interrupted ? 128 + interrupted : kFailed;
 }
 
 // Qt's own chatter (fonts, runtime folders) is not the tool's to show.
@@ -192,15 +201,16 @@ int ShowPreview(Host& host, PrinterModule& module, const std::shared_ptr<Surface
 
 int Run(const Options& options, ToolHost& host, PrinterModule* module) {
     if (options.action == Action::ListPrinters) {
+        CatchInterrupts();  // a signal ends the wait for the print server
         ListPrinters(host, std::cout);
         return 0;
     }
     const Job job = ReadJob(options);
+    CatchInterrupts();
     const std::shared_ptr<Surface> printer = ChooseOutput(host, options);
     host.SetJobName(JobName(options));
 
     // Everything is measured, and the margins checked, before anything is printed.
-    CatchInterrupts();
     {
         OneSurfaceHost counting(host, std::make_shared<CountingSurface>(printer));
         Impaginatore engine(counting);
@@ -297,6 +307,7 @@ int main(int argc, char** argv) {
         } catch (const Failure& failure) {
             return Complain(failure.what(), kFailed);
         }
+        module->WatchInterrupts(&interrupted);
     }
     // Qt sees only the program's name: the arguments were the tool's, files included.
     int qtArgc = 1;
@@ -310,10 +321,10 @@ int main(int argc, char** argv) {
             module ? module->NewHost() : std::make_unique<PdfOnlyHost>();
         return Run(options, *host, module);
     } catch (const Failure& failure) {
-        return Complain(failure.what(), kFailed);
+        return Complain(failure.what(), FailedStatus());
     } catch (const impaginatore::HostError& error) {
-        return Complain(error.what(), kFailed);
+        return Complain(error.what(), FailedStatus());
     } catch (const std::exception& error) {
-        return Complain(error.what(), kFailed);
+        return Complain(error.what(), FailedStatus());
     }
 }

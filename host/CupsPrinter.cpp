@@ -11,11 +11,15 @@ namespace impaginatore::host {
 
 namespace {
 // The queue's default sheet and printable area, in portrait. Qt reads them from the driver; a
-// queue that Qt cannot see gets an A4 sheet, and fails when it is asked to print.
+// queue that Qt cannot see gets an A4 sheet, and fails when it is asked to print. Qt's own CUPS
+// calls have no time limit, so Qt is asked only once the server has answered within ours.
 QPageLayout QueueLayout(const std::string& queue) {
+    const QPageLayout unseen(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+    if (!ServerAnswers())
+        return unseen;
     const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(queue));
     if (info.isNull())
-        return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+        return unseen;
     QPrinter printer(info, QPrinter::HighResolution);
     QPageLayout layout = printer.pageLayout();
     const QMarginsF margins = layout.margins(QPageLayout::Point);

@@ -2,15 +2,19 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace impaginatore::host {
 
 // Talks to the CUPS server that libcups is configured for (CUPS_SERVER, client.conf, or the
-// local default). Each call opens its own connection, with a bounded connect time, and closes it.
-// `queue` is a destination name, "name" or "name/instance".
+// local default). Each call opens its own connection and closes it. Every wait for the server
+// (connecting, each answer, each part of a document sent) lasts at most the time limit of
+// ServerWaits.h and ends early on its interrupt flag; the error then says which. `queue` is a
+// destination name, "name" or "name/instance".
 
-// Why the queue cannot take a job now (the server is unreachable, there is no such queue, it is
-// stopped or it rejects jobs), or nothing when it is ready.
+// Why the queue cannot take a job now (the server cannot be reached or did not answer, the wait
+// was interrupted, there is no such queue, it is stopped or it rejects jobs), or nothing when it
+// is ready.
 std::optional<std::string> QueueProblem(const std::string& queue);
 
 // The result of handing a PDF document to a queue: the job's id, or why it was not taken.
@@ -20,8 +24,24 @@ struct Submission {
 };
 
 // Creates a job named `title` with `copies` copies on `queue` and sends it the PDF file open
-// for reading as `fd`, from its start (the descriptor stays open). A job that CUPS created but
-// could not complete is cancelled, so nothing half-sent is printed.
+// for reading as `fd`, from its start (the descriptor stays open), its length stated, so that
+// the server drops a document that arrives cut off. A job that CUPS created but that did not
+// arrive whole and confirmed (refused, timed out, interrupted) is cancelled on a new connection,
+// waiting at most 5 s for the server to confirm it; the error says whether anything may print.
 Submission SubmitPdf(const std::string& queue, int fd, const std::string& title, int copies);
+
+// The server's queues as libcups lists them (an instance as "name/instance"), and the default.
+struct QueueList {
+    std::vector<std::string> names;
+    std::string defaultName;  // empty when there is none
+    // Why the queues could not be read; empty when they were, and when there is no CUPS at all:
+    // no server configured (neither CUPS_SERVER, client.conf nor the program chose one) and none
+    // running at the local default, or no libcups.
+    std::string problem;
+};
+QueueList ListQueues();
+
+// Whether the server answers a request within the time limit.
+bool ServerAnswers();
 
 }  // namespace impaginatore::host

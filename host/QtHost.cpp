@@ -1,8 +1,8 @@
 #include "host/QtHost.h"
 
 #include <QCoreApplication>
-#include <QPrinterInfo>
 
+#include "host/CupsQueue.h"
 #include "host/FontConversion.h"
 #include "surface/HostError.h"
 
@@ -18,21 +18,36 @@ std::shared_ptr<Surface> QtHost::Printer() {
     // not at all when one is set first: a job to a file never waits for the print server.
     if (!current_) {
         RefreshQueues();
-        current_ = pdf_;
-        const QString defaultQueue = QPrinterInfo::defaultPrinterName();
-        for (const auto& queue : queues_) {
-            if (!defaultQueue.isEmpty() &&
-                QString::fromStdString(queue->DeviceName()) == defaultQueue)
-                current_ = queue;
-        }
+        current_ = DefaultPrinter();
     }
     return current_;
 }
 
+std::shared_ptr<Surface> QtHost::DefaultPrinter() const {
+    if (!queuesProblem_.empty())
+        return unreachable_;
+    for (const auto& queue : queues_) {
+        if (!defaultQueue_.empty() && queue->DeviceName() == defaultQueue_)
+            return queue;
+    }
+    return pdf_;
+}
+
 void QtHost::RefreshQueues() {
+    QueueList list = ListQueues();
+    queuesProblem_ = std::move(list.problem);
+    defaultQueue_ = std::move(list.defaultName);
+    if (!queuesProblem_.empty()) {
+        if (!unreachable_) {
+            unreachable_ = std::make_shared<UnreachableServerPrinter>(queuesProblem_);
+            unreachable_->SetJobName(jobName_);
+        }
+        unreachable_->SetProblem(queuesProblem_);
+        queues_.clear();
+        return;
+    }
     std::vector<std::shared_ptr<CupsPrinter>> queues;
-    for (const QString& name : QPrinterInfo::availablePrinterNames()) {
-        const std::string queueName = name.toStdString();
+    for (const std::string& queueName : list.names) {
         std::shared_ptr<CupsPrinter> queue;
         for (const auto& known : queues_) {
             if (known->DeviceName() == queueName)
@@ -45,6 +60,8 @@ void QtHost::RefreshQueues() {
         queues.push_back(std::move(queue));
     }
     queues_ = std::move(queues);
+    if (current_ && current_ == unreachable_)
+        current_ = DefaultPrinter();
 }
 
 void QtHost::SetPrinter(std::shared_ptr<Surface> printer) {
@@ -57,6 +74,8 @@ void QtHost::SetPrinter(std::shared_ptr<Surface> printer) {
 std::vector<std::shared_ptr<Surface>> QtHost::Printers() {
     RefreshQueues();
     std::vector<std::shared_ptr<Surface>> printers(queues_.begin(), queues_.end());
+    if (!queuesProblem_.empty())
+        printers.push_back(unreachable_);
     printers.push_back(pdf_);
     return printers;
 }
@@ -70,6 +89,8 @@ void QtHost::SetJobName(const QString& name) {
     pdf_->SetJobName(name);
     for (const auto& queue : queues_)
         queue->SetJobName(name);
+    if (unreachable_)
+        unreachable_->SetJobName(name);
 }
 
 }  // namespace impaginatore::host

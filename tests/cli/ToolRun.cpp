@@ -5,9 +5,8 @@
 
 namespace impaginatore::testing {
 
-ToolResult RunImpagina(const QStringList& arguments, const QString& folder, const QByteArray& input,
-                       const QStringList& environment) {
-    QProcess process;
+bool StartImpagina(QProcess& process, const QStringList& arguments, const QString& folder,
+                   const QStringList& environment) {
     QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
     variables.insert(QStringLiteral("IMPAGINATORE_PDF_DIR"), folder);
     for (const QString& setting : environment) {
@@ -21,8 +20,14 @@ ToolResult RunImpagina(const QStringList& arguments, const QString& folder, cons
     process.setProcessEnvironment(variables);
     process.setWorkingDirectory(folder);
     process.start(QStringLiteral(IMPAGINATORE_TOOL), arguments);
+    return process.waitForStarted(10000);
+}
+
+ToolResult RunImpagina(const QStringList& arguments, const QString& folder, const QByteArray& input,
+                       const QStringList& environment) {
+    QProcess process;
     ToolResult result;
-    if (!process.waitForStarted(10000))
+    if (!StartImpagina(process, arguments, folder, environment))
         return result;
     process.write(input);
     process.closeWriteChannel();

@@ -3,6 +3,7 @@
 // Runs the built impagina as a user would, for the end-to-end tests.
 
 #include <QByteArray>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <string>
@@ -20,5 +21,10 @@ struct ToolResult {
 // "NAME=value" of `environment` (an empty value unsets NAME).
 ToolResult RunImpagina(const QStringList& arguments, const QString& folder,
                        const QByteArray& input = {}, const QStringList& environment = {});
+
+// Starts impagina as RunImpagina does, without waiting for it (to signal it, say); false when it
+// did not start.
+bool StartImpagina(QProcess& process, const QStringList& arguments, const QString& folder,
+                   const QStringList& environment = {});
 
 }  // namespace impaginatore::testing

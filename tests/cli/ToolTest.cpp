@@ -603,7 +603,7 @@ TEST_F(ToolTest, ProgressOnATerminalAndCtrlCLeavesNothing) {
     process.write("\x03");  // Ctrl-C on the terminal: SIGINT to the tool
     ASSERT_TRUE(process.waitForFinished(60000));
     output += process.readAll();
-    EXPECT_EQ(1, process.exitCode()) << output.toStdString();
+    EXPECT_EQ(130, process.exitCode()) << output.toStdString();  // 128 + SIGINT
     EXPECT_TRUE(output.contains("impagina: interrupted; nothing was printed"))
         << output.toStdString();
     EXPECT_EQ(QStringList{"long.txt"}, QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden));

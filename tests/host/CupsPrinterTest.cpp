@@ -19,6 +19,7 @@
 #include "engine/Impaginatore.h"
 #include "host/CupsPrinter.h"
 #include "host/QtHost.h"
+#include "host/UnreachableServerPrinter.h"
 #include "tests/host/CupsJobs.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/PdfDocument.h"
@@ -68,6 +69,22 @@ TEST_F(CupsPrinterTest, TheDefaultQueueIsCurrentWhicheverIsAskedFirst) {
     host::QtHost setFirst;
     setFirst.SetPrinter(setFirst.PdfPrinter());
     EXPECT_EQ(setFirst.PdfPrinter(), setFirst.Printer());
+}
+
+// A server that cannot be reached when the host first looks: the stand-in for its default queue
+// is current, and the collection has no queue; once the server answers, reading the collection
+// again gives its queues, and its default queue becomes current.
+TEST_F(CupsPrinterTest, TheDefaultQueueComesBackWhenTheServerAnswersAgain) {
+    cupsSetServer("/nonexistent/cups.sock");
+    host::QtHost host;
+    EXPECT_EQ(host::UnreachableServerPrinter::kDeviceName, host.Printer()->DeviceName());
+    EXPECT_EQ(2u, host.Printers().size());
+    cupsSetServer(nullptr);  // back to the private cupsd of CUPS_SERVER
+    const std::vector<std::shared_ptr<Surface>> printers = host.Printers();
+    EXPECT_EQ("", host.QueuesProblem());
+    ASSERT_EQ(6u, printers.size());
+    EXPECT_EQ(printers.front(), host.Printer());
+    EXPECT_EQ("Impaginatore_Test", host.Printer()->DeviceName());
 }
 
 // The engine sets orientation 2 and copies 3 on the current printer; CUPS receives a landscape

@@ -1,5 +1,5 @@
-// The Qt host on a machine whose CUPS server does not answer (CUPS_SERVER points at a socket
-// nobody listens on): the PDF printer is the whole collection, and a queue cannot fake success.
+// The Qt host on a machine without CUPS (no server configured, none running at libcups's local
+// default): the PDF printer is the whole collection, and a queue cannot fake success.
 
 #include <gtest/gtest.h>
 

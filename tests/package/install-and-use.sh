@@ -78,11 +78,13 @@ g++ -std=c++20 "$work/engine.cpp" -o "$work/engine" $(pkg-config --cflags --libs
 # The tool and its manual page.
 [[ -f "$prefix/share/man/man1/impagina.1" ]] || { echo "install-and-use: no manual page" >&2; exit 1; }
 "$prefix/bin/impagina" --version | grep -q '^impagina '
-printf 'installed tool\n' | CUPS_SERVER="$work/no-cups.sock" "$prefix/bin/impagina" \
-    -o "$work/tool.pdf"
+# No CUPS server configured: no CUPS_SERVER, and no client.conf in an empty CUPS_SERVERROOT.
+mkdir -p "$work/no-cups"
+no_cups=(env -u CUPS_SERVER CUPS_SERVERROOT="$work/no-cups")
+printf 'installed tool\n' | "${no_cups[@]}" "$prefix/bin/impagina" -o "$work/tool.pdf"
 [[ "$(pdftotext "$work/tool.pdf" - | head -1)" == "installed tool" ]]
 # The printer collection is in the tool's printing module, found from the installed tool.
-printers=$(CUPS_SERVER="$work/no-cups.sock" "$prefix/bin/impagina" --list-printers)
+printers=$("${no_cups[@]}" "$prefix/bin/impagina" --list-printers)
 if [[ "$printers" != "Impaginatore PDF (default)" ]]; then
     echo "install-and-use: --list-printers of the installed tool said: $printers" >&2
     exit 1
