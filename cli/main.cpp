@@ -28,6 +28,7 @@
 #include "cli/Output.h"
 #include "cli/PrinterModule.h"
 #include "cli/Progress.h"
+#include "cli/StandardOutput.h"
 #include "cli/ToolHost.h"
 #include "engine/Impaginatore.h"
 #include "host/PictureFile.h"
@@ -256,7 +257,9 @@ int Run(const Options& options, ToolHost& host, PrinterModule* module) {
 }  // namespace
 }  // namespace impaginatore::cli
 
-int main(int argc, char** argv) {
+namespace {
+
+int RunTool(int argc, char** argv) {
     using namespace impaginatore::cli;
     const auto parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (const auto* error = std::get_if<UsageError>(&parsed))
@@ -314,4 +317,10 @@ int main(int argc, char** argv) {
     } catch (const std::exception& error) {
         return Complain(error.what(), kFailed);
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return impaginatore::cli::FinishStandardOutput(RunTool(argc, argv));
 }
