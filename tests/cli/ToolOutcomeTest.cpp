@@ -1,5 +1,6 @@
-// impagina's exit status and error line say what happened: output that could not be written
-// fails the run instead of passing for success.
+// impagina's exit status and error line say what happened: output that could not be written,
+// and a header or footer that its margin cannot hold, fail the run in one line instead of
+// passing for success.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,11 +17,23 @@
 #include <vector>
 
 #include "tests/cli/ToolRun.h"
+#include "tests/host/PdfDocument.h"
 
 extern char** environ;
 
 namespace impaginatore::testing {
 namespace {
+
+// Words "h001 h002 ...": about 25 points each at the tool's default 10 points.
+std::string Words(int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i) {
+        char word[16];
+        std::snprintf(word, sizeof word, "%sh%03d", i > 1 ? " " : "", i);
+        text += word;
+    }
+    return text;
+}
 
 class ToolOutcomeTest : public ::testing::Test {
   protected:
@@ -135,6 +148,68 @@ TEST_F(ToolOutcomeTest, AReaderThatWentAwayEndsTheRunBySigpipe) {
             ASSERT_TRUE(err.open(QIODevice::ReadOnly));
             EXPECT_EQ("", err.readAll().toStdString());
         }
+    }
+}
+
+// A top or bottom margin of 1000 twips (50 points, four lines of 11.5) on a sheet 595 points
+// wide: a header or footer whose lines reach past it is refused; one that fits is centred in it,
+// clear of the body.
+TEST_F(ToolOutcomeTest, AHeaderOrFooterTallerThanItsMarginIsRefused) {
+    constexpr double kMargin = 50, kPageHeight = 842;
+    struct Row {
+        const char* why;
+        const char* option;
+        int words;
+        const char* spacing;
+        std::string error;  // empty: it prints
+    };
+    const std::vector<Row> rows = {
+        {"two lines, double spaced: three lines high", "--header", 30, "2", ""},
+        {"three lines, single spaced", "--header", 60, "1", ""},
+        {"a footer of three lines", "--footer", 60, "1", ""},
+        {"three lines double spaced are five lines high", "--header", 60, "2",
+         "impagina: --header: the header needs more lines than the top margin holds\n"},
+        {"400 words", "--header", 400, "1",
+         "impagina: --header: the header needs more lines than the top margin holds\n"},
+        {"a footer of 400 words", "--footer", 400, "1",
+         "impagina: --footer: the footer needs more lines than the bottom margin holds\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        const bool header = std::string(row.option) == "--header";
+        QFile::remove(Path("out.pdf"));
+        const ToolResult result = RunImpagina(
+            {header ? "--top" : "--bottom", "1000", "--spacing", row.spacing, row.option,
+             QString::fromStdString(Words(row.words)), "text.txt", "-o", "out.pdf"},
+            dir_.path());
+        if (!row.error.empty()) {
+            EXPECT_EQ(1, result.status);
+            EXPECT_EQ(row.error, result.err);
+            EXPECT_FALSE(QFile::exists(Path("out.pdf")));
+            continue;
+        }
+        ASSERT_EQ(0, result.status) << result.err;
+        const PdfDocument pdf(Path("out.pdf"));
+        ASSERT_EQ(1, pdf.Pages());
+        int edgeWords = 0;
+        for (const PdfWord& word : pdf.Words(0)) {
+            if (word.text[0] != 'h') {
+                // The body starts at its margin, or ends above the footer's.
+                if (header) {
+                    EXPECT_GE(word.top, kMargin - 1);
+                }
+                continue;
+            }
+            ++edgeWords;
+            if (header) {
+                EXPECT_GE(word.top, 0);
+                EXPECT_LE(word.bottom, kMargin);
+            } else {
+                EXPECT_GE(word.top, kPageHeight - kMargin);
+                EXPECT_LE(word.bottom, kPageHeight);
+            }
+        }
+        EXPECT_EQ(row.words, edgeWords);
     }
 }
 
