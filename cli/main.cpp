@@ -116,7 +116,7 @@ Job ReadJob(const Options& options) {
         const char* option = options.picture ? "--picture" : "--picture-beside";
         try {
             const SilencedStderr quiet;
-            job.picture = host::LoadPicture(QFile::decodeName(file->c_str()));
+            job.picture = host::LoadPictureFromPath(*file);  // the name's bytes as given
         } catch (const HostError& error) {
             throw Failure(std::string(option) + " '" + *file + "': " + error.what());
         }

@@ -1,6 +1,6 @@
 // impagina's exit status and error line say what happened: output that could not be written,
 // and a header or footer that its margin cannot hold, fail the run in one line instead of
-// passing for success.
+// passing for success; names that are not UTF-8 name the very files they name.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <string>
@@ -64,6 +66,76 @@ class ToolOutcomeTest : public ::testing::Test {
         return result;
     }
 
+    struct Spawned {
+        int status = -1;  // as waitpid gives it
+        std::string err;  // standard error
+    };
+    // Runs impagina in the test's folder with `arguments` passed as bytes (names that are not
+    // UTF-8 included, which QProcess cannot pass), standard output on the descriptor `out`
+    // (/dev/null when -1), and SIGPIPE ignored or at its default.
+    Spawned Spawn(const std::vector<std::string>& arguments, int out = -1,
+                  bool ignorePipe = false) const {
+        const std::string tool = IMPAGINATORE_TOOL;
+        const std::string errFile = QFile::encodeName(Path("err.txt")).toStdString();
+        const std::string folder = QFile::encodeName(dir_.path()).toStdString();
+        std::vector<std::string> bytes = {tool};
+        bytes.insert(bytes.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& argument : bytes)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        if (out >= 0) {
+            posix_spawn_file_actions_adddup2(&files, out, STDOUT_FILENO);
+        } else {
+            posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        }
+        posix_spawn_file_actions_addopen(&files, STDERR_FILENO, errFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addchdir_np(&files, folder.c_str());
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        struct sigaction ignore {
+        }, saved{};
+        ignore.sa_handler = SIG_IGN;
+        if (ignorePipe) {
+            sigaction(SIGPIPE, &ignore, &saved);  // inherited through exec
+        } else {
+            posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
+            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        }
+        std::vector<std::string> environment;
+        for (char** variable = environ; *variable; ++variable) {
+            if (!std::string_view(*variable).starts_with("IMPAGINATORE_PDF_DIR="))
+                environment.push_back(*variable);
+        }
+        environment.push_back("IMPAGINATORE_PDF_DIR=" + folder);
+        std::vector<char*> envp;
+        for (std::string& variable : environment)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        pid_t child = 0;
+        const int spawned =
+            posix_spawn(&child, tool.c_str(), &files, &attributes, argv.data(), envp.data());
+        if (ignorePipe)
+            sigaction(SIGPIPE, &saved, nullptr);
+        posix_spawn_file_actions_destroy(&files);
+        posix_spawnattr_destroy(&attributes);
+        Spawned run;
+        if (spawned != 0 || waitpid(child, &run.status, 0) != child)
+            return run;
+        QFile err(Path("err.txt"));
+        if (err.open(QIODevice::ReadOnly))
+            run.err = err.readAll().toStdString();
+        return run;
+    }
+
     QTemporaryDir dir_;
 };
 
@@ -90,65 +162,58 @@ TEST_F(ToolOutcomeTest, OutputToAFullDeviceFailsTheRun) {
 // nothing, whether the signal was left at its default or ignored by the parent (and, for the
 // printers, whatever CUPS does with it).
 TEST_F(ToolOutcomeTest, AReaderThatWentAwayEndsTheRunBySigpipe) {
-    const QByteArray tool = QByteArrayLiteral(IMPAGINATORE_TOOL);
-    const QByteArray errFile = QFile::encodeName(Path("err.txt"));
-    const QByteArray folder = QFile::encodeName(dir_.path());
     for (const bool ignored : {false, true}) {
         for (const auto& [why, arguments] : kWritingActions) {
             SCOPED_TRACE(std::string(why) + (ignored ? ", SIGPIPE ignored" : ", SIGPIPE default"));
             int pipeEnds[2];
             ASSERT_EQ(0, pipe(pipeEnds));
             close(pipeEnds[0]);  // no reader from the start
-
-            std::vector<QByteArray> bytes = {tool};
+            std::vector<std::string> bytes;
             for (const QString& argument : arguments)
-                bytes.push_back(argument.toUtf8());
-            std::vector<char*> argv;
-            for (QByteArray& argument : bytes)
-                argv.push_back(argument.data());
-            argv.push_back(nullptr);
-
-            posix_spawn_file_actions_t files;
-            posix_spawn_file_actions_init(&files);
-            posix_spawn_file_actions_adddup2(&files, pipeEnds[1], STDOUT_FILENO);
-            posix_spawn_file_actions_addopen(&files, STDERR_FILENO, errFile.constData(),
-                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-            posix_spawn_file_actions_addchdir_np(&files, folder.constData());
-            posix_spawnattr_t attributes;
-            posix_spawnattr_init(&attributes);
-            sigset_t pipeSignal;
-            sigemptyset(&pipeSignal);
-            sigaddset(&pipeSignal, SIGPIPE);
-            struct sigaction ignore {
-            }, saved{};
-            ignore.sa_handler = SIG_IGN;
-            if (ignored) {
-                sigaction(SIGPIPE, &ignore, &saved);  // inherited through exec
-            } else {
-                posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
-                posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-            }
-            pid_t child = 0;
-            const int spawned =
-                posix_spawn(&child, tool.constData(), &files, &attributes, argv.data(), environ);
-            if (ignored)
-                sigaction(SIGPIPE, &saved, nullptr);
-            posix_spawn_file_actions_destroy(&files);
-            posix_spawnattr_destroy(&attributes);
+                bytes.push_back(argument.toStdString());
+            const Spawned run = Spawn(bytes, pipeEnds[1], ignored);
             close(pipeEnds[1]);
-            ASSERT_EQ(0, spawned);
-            int status = 0;
-            ASSERT_EQ(child, waitpid(child, &status, 0));
-            EXPECT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-            if (WIFSIGNALED(status)) {
-                EXPECT_EQ(SIGPIPE, WTERMSIG(status));
+            EXPECT_TRUE(WIFSIGNALED(run.status)) << "exit status " << WEXITSTATUS(run.status);
+            if (WIFSIGNALED(run.status)) {
+                EXPECT_EQ(SIGPIPE, WTERMSIG(run.status));
             }
-            QFile err(Path("err.txt"));
-            ASSERT_TRUE(err.open(QIODevice::ReadOnly));
-            EXPECT_EQ("", err.readAll().toStdString());
+            EXPECT_EQ("", run.err);
         }
     }
+}
+
+// Writes `bytes` into the test's folder as the file named by the bytes `name`.
+void WriteNamed(const QString& folder, const std::string& name, const QByteArray& bytes) {
+    const std::string path = QFile::encodeName(folder).toStdString() + "/" + name;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(bytes.size(), write(fd, bytes.constData(), static_cast<size_t>(bytes.size())));
+    close(fd);
+}
+
+// Names in Latin-1, which are no UTF-8: the files are the ones named, byte for byte.
+TEST_F(ToolOutcomeTest, NamesThatAreNotUtf8NameTheirFiles) {
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(picture.save(&buffer, "JPEG"));
+    }
+    WriteNamed(dir_.path(), "p\xE9.jpg", jpeg);
+    WriteNamed(dir_.path(), "caff\xE8.txt", "un caff\xE8\n");
+    const Spawned run = Spawn({"--picture", "p\xE9.jpg", "caff\xE8.txt", "-o", "out.pdf"});
+    ASSERT_TRUE(WIFEXITED(run.status));
+    ASSERT_EQ(0, WEXITSTATUS(run.status)) << run.err;
+    QFile out(Path("out.pdf"));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(out.readAll().contains("/Subtype/Image")) << "the picture is printed";
+
+    const Spawned missing = Spawn({"--picture", "q\xE9.jpg", "caff\xE8.txt", "-o", "out.pdf"});
+    EXPECT_EQ(1, WEXITSTATUS(missing.status));
+    EXPECT_EQ("impagina: --picture 'q\xE9.jpg': picture file not found: q\xE9.jpg\n", missing.err)
+        << "the name as given, byte for byte";
 }
 
 // A top or bottom margin of 1000 twips (50 points, four lines of 11.5) on a sheet 595 points
