@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <variant>
@@ -314,6 +315,8 @@ int RunTool(int argc, char** argv) {
         return Complain(failure.what(), kFailed);
     } catch (const impaginatore::HostError& error) {
         return Complain(error.what(), kFailed);
+    } catch (const std::bad_alloc&) {
+        return Complain("out of memory", kFailed);
     } catch (const std::exception& error) {
         return Complain(error.what(), kFailed);
     }
@@ -322,5 +325,11 @@ int RunTool(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return impaginatore::cli::FinishStandardOutput(RunTool(argc, argv));
+    int status = 1;
+    try {
+        status = RunTool(argc, argv);
+    } catch (const std::bad_alloc&) {  // where the job's own handlers do not reach
+        std::cerr << "impagina: out of memory\n";
+    }
+    return impaginatore::cli::FinishStandardOutput(status);
 }

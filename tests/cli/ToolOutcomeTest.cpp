@@ -1,11 +1,12 @@
 // impagina's exit status and error line say what happened: output that could not be written,
-// and a header or footer that its margin cannot hold, fail the run in one line instead of
-// passing for success; names that are not UTF-8 name the very files they name.
+// memory that ran out, and a header or footer that its margin cannot hold, fail the run in one
+// line instead of passing for success; names that are not UTF-8 name the very files they name.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,22 @@ extern char** environ;
 
 namespace impaginatore::testing {
 namespace {
+
+// The CRC-32 of PNG chunks.
+uint32_t Crc32(const QByteArray& bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (char byte : bytes) {
+        crc ^= static_cast<unsigned char>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void PutBigEndian(QByteArray& bytes, int at, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
+}
 
 // Words "h001 h002 ...": about 25 points each at the tool's default 10 points.
 std::string Words(int count) {
@@ -180,6 +197,43 @@ TEST_F(ToolOutcomeTest, AReaderThatWentAwayEndsTheRunBySigpipe) {
             EXPECT_EQ("", run.err);
         }
     }
+}
+
+// A picture whose header announces 12,000 x 12,000 pixels (576 MB as the engine holds them)
+// under an address space of 400 MB: the allocation fails, and the run says so.
+TEST_F(ToolOutcomeTest, RunningOutOfMemoryIsSaidInOneLine) {
+    QImage small(4, 4, QImage::Format_RGB32);
+    small.fill(Qt::blue);
+    ASSERT_TRUE(small.save(Path("small.png"), "PNG"));
+    QFile smallFile(Path("small.png"));
+    ASSERT_TRUE(smallFile.open(QIODevice::ReadOnly));
+    QByteArray png = smallFile.readAll();
+    PutBigEndian(png, 16, 12000);
+    PutBigEndian(png, 20, 12000);
+    PutBigEndian(png, 29, Crc32(png.mid(12, 17)));
+    QFile big(Path("big.png"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(png);
+    big.close();
+
+    QProcess process;
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    variables.insert("IMPAGINATORE_PDF_DIR", dir_.path());
+    process.setProcessEnvironment(variables);
+    process.setWorkingDirectory(dir_.path());
+    process.setChildProcessModifier([] {
+        const rlimit limit{400u << 20, 400u << 20};
+        setrlimit(RLIMIT_AS, &limit);
+    });
+    process.start(QStringLiteral(IMPAGINATORE_TOOL),
+                  {"--picture", "big.png", "text.txt", "-o", "out.pdf"});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(QProcess::NormalExit, process.exitStatus());
+    EXPECT_EQ(1, process.exitCode());
+    EXPECT_EQ("impagina: out of memory\n", process.readAllStandardError().toStdString());
+    EXPECT_FALSE(QFile::exists(Path("out.pdf")));
 }
 
 // Writes `bytes` into the test's folder as the file named by the bytes `name`.
