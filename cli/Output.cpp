@@ -1,8 +1,8 @@
 #include "cli/Output.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <filesystem>
 #include <ostream>
+#include <system_error>
 
 #include "cli/Failure.h"
 
@@ -16,16 +16,17 @@ void ListPrinters(Host& host, std::ostream& out) {
 
 std::shared_ptr<Surface> ChooseOutput(ToolHost& host, const Options& options) {
     if (options.output) {
-        const QString path = QFile::decodeName(options.output->c_str());
-        const QFileInfo target(path);
-        if (target.isDir())
+        // By the name's bytes, which need not be UTF-8: Qt's names would be other files.
+        std::error_code error;
+        const std::filesystem::path target =
+            std::filesystem::absolute(*options.output, error).lexically_normal();
+        if (std::filesystem::is_directory(target, error))
             throw Failure("--output '" + *options.output + "' is a folder, not a file");
-        if (!target.absoluteDir().exists()) {
+        if (!std::filesystem::is_directory(target.parent_path(), error)) {
             throw Failure("--output '" + *options.output + "': the folder " +
-                          QFile::encodeName(target.absolutePath()).toStdString() +
-                          " does not exist");
+                          target.parent_path().native() + " does not exist");
         }
-        host.PdfPrinter()->SetOutputFile(target.absoluteFilePath());
+        host.PdfPrinter()->SetOutputPath(target);
         host.SetPrinter(host.PdfPrinter());
         return host.PdfPrinter();
     }

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +17,9 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "tests/cli/ToolRun.h"
@@ -60,6 +63,12 @@ class ToolOutcomeTest : public ::testing::Test {
         QFile text(Path("text.txt"));
         ASSERT_TRUE(text.open(QIODevice::WriteOnly));
         text.write("some text\n");
+    }
+
+    // Qt cannot remove what it cannot name (names that are not UTF-8): the folder goes by bytes.
+    void TearDown() override {
+        std::error_code error;
+        std::filesystem::remove_all(QFile::encodeName(dir_.path()).toStdString(), error);
     }
 
     QString Path(const QString& name) const { return QDir(dir_.path()).filePath(name); }
@@ -264,10 +273,45 @@ TEST_F(ToolOutcomeTest, NamesThatAreNotUtf8NameTheirFiles) {
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     EXPECT_TRUE(out.readAll().contains("/Subtype/Image")) << "the picture is printed";
 
+    // The PDF under the very name asked for, in a folder named so too.
+    ASSERT_EQ(0,
+              mkdir((QFile::encodeName(dir_.path()).toStdString() + "/dossier\xE9").c_str(), 0700));
+    for (const std::string output : {"caf\xE9.pdf", "dossier\xE9/out.pdf"}) {
+        SCOPED_TRACE(output);
+        const Spawned printed = Spawn({"caff\xE8.txt", "-o", output});
+        EXPECT_EQ(0, WEXITSTATUS(printed.status)) << printed.err;
+        struct stat status {};
+        EXPECT_EQ(0, stat((QFile::encodeName(dir_.path()).toStdString() + "/" + output).c_str(),
+                          &status));
+    }
+    EXPECT_FALSE(QFile::exists(Path(QString::fromUtf8("caf\xEF\xBF\xBD.pdf"))))
+        << "not the name Qt would make of it";
+
     const Spawned missing = Spawn({"--picture", "q\xE9.jpg", "caff\xE8.txt", "-o", "out.pdf"});
     EXPECT_EQ(1, WEXITSTATUS(missing.status));
     EXPECT_EQ("impagina: --picture 'q\xE9.jpg': picture file not found: q\xE9.jpg\n", missing.err)
         << "the name as given, byte for byte";
+}
+
+// An input named with 78 CJK characters (234 bytes, a legal name) printed on the PDF printer,
+// whose file adds the time to the job's name: the name is cut to fit the 255 bytes.
+TEST_F(ToolOutcomeTest, ALongInputNameMakesAPdfNameThatFits) {
+    QString name;
+    for (int i = 0; i < 78; ++i)
+        name += QChar(0x6F22);
+    name += QStringLiteral(".txt");
+    QFile input(Path(name));
+    ASSERT_TRUE(input.open(QIODevice::WriteOnly));
+    input.write("testo\n");
+    input.close();
+    const ToolResult result = RunImpagina({name}, dir_.path());
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ("", result.err);
+    const QStringList pdfs = QDir(dir_.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    ASSERT_EQ(1, pdfs.size());
+    EXPECT_LE(QFile::encodeName(pdfs.front()).size(), 255);
+    EXPECT_TRUE(pdfs.front().startsWith(name.left(70))) << pdfs.front().toStdString();
+    EXPECT_EQ(name.toStdString(), PdfDocument(Path(pdfs.front())).Title());
 }
 
 // A top or bottom margin of 1000 twips (50 points, four lines of 11.5) on a sheet 595 points
