@@ -33,7 +33,7 @@ Layout (the engine's defaults when not given):
 
 Headers and footers, in the top and bottom margins of every page:
       --header TEXT        %p is the page number, %P the page count, %f the file's name
-      --footer TEXT        and %% a percent sign; the margin must hold one line
+      --footer TEXT        and %% a percent sign; the margin must hold its lines
       --header-align HOW, --footer-align HOW
                            left, right or center (default)
 

@@ -1,6 +1,7 @@
 #include "cli/Layout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "cli/PageReader.h"
@@ -301,7 +302,7 @@ void LayoutDriver::PrintEdge(const Job& job, bool top, int page, const std::stri
             line += DecodeInput(std::to_string(next == U'p' ? page : pageCount_)).text;
     }
 
-    // The line's top in twips: centred in the margin, which must hold it.
+    // The lines' top in twips: centred in the margin, which must hold them all.
     printer_.SetFont(engine_.Font());
     const float lineHeight = printer_.TextHeight(U"A");
     const int unit = engine_.ScalaMargini;
@@ -310,8 +311,14 @@ void LayoutDriver::PrintEdge(const Job& job, bool top, int page, const std::stri
         throw Failure(std::string(top ? "--header: the top" : "--footer: the bottom") +
                       " margin is lower than one line");
     }
-    const float y = top ? (margin - lineHeight) / 2
-                        : engine_.ScaleHeight() - margin + (margin - lineHeight) / 2;
+    const float height = EdgeHeight(line, margin);
+    if (height > margin) {
+        throw Failure(std::string(top ? "--header: the header needs more lines than the top"
+                                      : "--footer: the footer needs more lines than the bottom") +
+                      " margin holds");
+    }
+    const float y =
+        top ? (margin - height) / 2 : engine_.ScaleHeight() - margin + (margin - height) / 2;
 
     const float topMargin = engine_.TopMargin, down = engine_.DownMargin;
     const int32_t align = engine_.Align;
@@ -322,6 +329,47 @@ void LayoutDriver::PrintEdge(const Job& job, bool top, int page, const std::stri
     engine_.TopMargin = topMargin;
     engine_.DownMargin = down;
     engine_.Align = align;
+}
+
+float LayoutDriver::EdgeHeight(std::u32string_view line, float margin) {
+    // The page-capacity query counts the lines a budget of whole line heights holds, a line's
+    // spacing below it charged only when another line follows: with a budget of k lines, the
+    // text fits when its lines reach no lower than k line heights. Asked in twips from the
+    // sheet's top, over the least budget that holds the line: at most as many lines as the
+    // margin holds, one more when even those do not.
+    const float lineHeight = printer_.TextHeight(U"A");
+    const auto most = static_cast<int>(margin / lineHeight);
+    if (line.empty() || most < 1)
+        return lineHeight;  // one line, which the caller checked the margin holds
+    const float top = engine_.TopMargin, down = engine_.DownMargin;
+    const int32_t unit = engine_.ScalaMargini;
+    engine_.ScalaMargini = kTwips;
+    engine_.TopMargin = 0;
+    const float step = std::round(lineHeight);
+    const auto fits = [&](int lines) {
+        // Half a line more than the budget: the query rounds the room down to whole lines.
+        engine_.DownMargin =
+            engine_.ScaleHeight() - (static_cast<float>(lines) * step + std::floor(step / 2));
+        int32_t lastChar = 0;
+        return engine_.GetNextPage(line, 1, lastChar, false) &&
+               static_cast<size_t>(lastChar) >= line.size();
+    };
+    int lines = most + 1;
+    if (fits(most)) {
+        int low = 1;  // the least budget lies in low..lines
+        lines = most;
+        while (low < lines) {
+            const int middle = low + (lines - low) / 2;
+            if (fits(middle))
+                lines = middle;
+            else
+                low = middle + 1;
+        }
+    }
+    engine_.ScalaMargini = unit;
+    engine_.TopMargin = top;
+    engine_.DownMargin = down;
+    return static_cast<float>(lines) * lineHeight;
 }
 
 LayoutDriver::Cut LayoutDriver::CutAt(std::u32string_view text, size_t start, bool counted,

@@ -94,8 +94,13 @@ class LayoutDriver {
     // One page's piece of text, measured to fit: printed without a page break, and a
     // paragraph that goes on next page justified to its end.
     void PrintPiece(std::u32string_view piece, bool below, bool endsParagraph);
-    // The header (top) or footer of page `page` of `fileName`, centred in its margin.
+    // The header (top) or footer of page `page` of `fileName`, centred in its margin. Raises
+    // Failure when its lines do not fit there.
     void PrintEdge(const Job& job, bool top, int page, const std::string& fileName);
+    // How high `line` prints, in twips, as the engine wraps it between the side margins: its
+    // first line's height and the spacing of the others; more than `margin` when it does not
+    // fit that height.
+    float EdgeHeight(std::u32string_view line, float margin);
     // Where a piece of `text` from `start` (an index) ends when the page-capacity query,
     // counting from there, answered `counted` and `lastChar`, and where the rest begins.
     struct Cut {

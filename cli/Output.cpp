@@ -1,7 +1,8 @@
 #include "cli/Output.h"
 
-#include <QFileInfo>
+#include <filesystem>
 #include <ostream>
+#include <system_error>
 
 #include "cli/Failure.h"
 #include "cli/OutputPath.h"
@@ -20,8 +21,14 @@ void ListPrinters(ToolHost& host, std::ostream& out) {
 std::shared_ptr<Surface> ChooseOutput(ToolHost& host, const Options& options) {
     if (options.output) {
         CheckOutputPath(options);
-        const QFileInfo target(QFile::decodeName(options.output->c_str()));
-        host.PdfPrinter()->SetOutputFile(target.absoluteFilePath());
+        // By the name's bytes, which need not be UTF-8: Qt's names would be other files. Made
+        // absolute but not cleaned of "..", so that the file written is the one just checked
+        // (the kernel resolves ".." after a link, a cleaned name before it).
+        std::error_code error;
+        std::filesystem::path target = std::filesystem::absolute(*options.output, error);
+        if (error)
+            target = *options.output;
+        host.PdfPrinter()->SetOutputPath(target);
         host.SetPrinter(host.PdfPrinter());
         return host.PdfPrinter();
     }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <variant>
@@ -29,6 +30,7 @@
 #include "cli/Output.h"
 #include "cli/PrinterModule.h"
 #include "cli/Progress.h"
+#include "cli/StandardOutput.h"
 #include "cli/ToolHost.h"
 #include "engine/Impaginatore.h"
 #include "host/PictureFile.h"
@@ -124,7 +126,7 @@ Job ReadJob(const Options& options) {
         const char* option = options.picture ? "--picture" : "--picture-beside";
         try {
             const SilencedStderr quiet;
-            job.picture = host::LoadPicture(QFile::decodeName(file->c_str()));
+            job.picture = host::LoadPictureFromPath(*file);  // the name's bytes as given
         } catch (const HostError& error) {
             throw Failure(std::string(option) + " '" + *file + "': " + error.what());
         }
@@ -266,7 +268,9 @@ int Run(const Options& options, ToolHost& host, PrinterModule* module) {
 }  // namespace
 }  // namespace impaginatore::cli
 
-int main(int argc, char** argv) {
+namespace {
+
+int RunTool(int argc, char** argv) {
     using namespace impaginatore::cli;
     const auto parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (const auto* error = std::get_if<UsageError>(&parsed))
@@ -324,7 +328,22 @@ int main(int argc, char** argv) {
         return Complain(failure.what(), FailedStatus());
     } catch (const impaginatore::HostError& error) {
         return Complain(error.what(), FailedStatus());
+    } catch (const std::bad_alloc&) {
+        return Complain("out of memory", FailedStatus());
     } catch (const std::exception& error) {
         return Complain(error.what(), FailedStatus());
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int status = 0;
+    try {
+        status = RunTool(argc, argv);
+    } catch (const std::bad_alloc&) {  // where the job's own handlers do not reach
+        std::cerr << "impagina: out of memory\n";
+        status = impaginatore::cli::FailedStatus();
+    }
+    return impaginatore::cli::FinishStandardOutput(status);
 }

@@ -38,6 +38,19 @@ std::u32string_view MeasuredPart(std::u32string_view text, int64_t first, int64_
     return part;
 }
 
+// What the failure message says of an error that reached a command. A number the engine cannot
+// convert comes from margins too large for their unit (in the window nothing else grows so big):
+// it is said so, not in the engine's words.
+QString FailureDetail(const std::exception& error) {
+    const auto* hostError = dynamic_cast<const HostError*>(&error);
+    if (hostError && hostError->Code() == ErrorCode::Overflow) {
+        return QString::fromUtf8(
+            "I margini sono troppo grandi per l'unità di misura scelta: ridurli o sceglierne "
+            "un'altra e ripetere la stampa.");
+    }
+    return QString::fromUtf8(error.what());
+}
+
 }  // namespace
 
 void PrinterForm::ShowFailure(const QString& detail) {
@@ -55,7 +68,7 @@ void PrinterForm::RunCommand(const std::function<void()>& command) {
         } catch (const std::exception&) {
             // Ending a job on a failed printer may fail too; the document is closed anyway.
         }
-        ShowFailure(QString::fromUtf8(error.what()));
+        ShowFailure(FailureDetail(error));
     }
 }
 

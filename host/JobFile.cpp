@@ -13,6 +13,8 @@
 #include <cstring>
 #include <string>
 
+#include "host/FileNames.h"
+
 namespace impaginatore::host {
 
 namespace {
@@ -21,6 +23,8 @@ namespace {
 constexpr int kMaxLinkHops = 40;
 // Hidden names tried before giving up: each is random, a clash is rare.
 constexpr int kHiddenNameTries = 100;
+// What a hidden name adds to its stem: the dot before it, "-XXXXXX.part" after.
+constexpr size_t kHiddenNameBytes = 1 + 12;
 
 [[noreturn]] void Raise(int error) {
     throw JobFileError(std::strerror(error));
@@ -93,11 +97,18 @@ int OpenFolder(const QByteArray& folder) {
     return fd;
 }
 
-// A hidden name beside `stem` that nothing has yet, probably: ".stem-XXXXXX.part".
-QByteArray HiddenName(const QByteArray& stem) {
+QByteArray PathBytes(const std::filesystem::path& path) {
+    return QByteArray::fromStdString(path.native());
+}
+
+// A hidden name beside `stem` in the folder that nothing has yet, probably:
+// ".stem-XXXXXX.part", the stem cut between characters so that the name fits the folder's file
+// system (the stem of a target may itself be as long as a name can be).
+QByteArray HiddenName(int folderFd, const QByteArray& stem) {
     static constexpr char kLetters[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray name = '.' + stem + '-';
+    const size_t room = LongestFileName(folderFd) - kHiddenNameBytes;
+    QByteArray name = '.' + CutToBytes(stem, room) + '-';
     for (int i = 0; i < 6; ++i)
         name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
     return name + ".part";
@@ -119,7 +130,7 @@ int CreateIn(int folderFd, JobFile::Naming naming, const QByteArray& stem, int a
             Raise(errno);
     }
     for (int attempt = 0; attempt < kHiddenNameTries; ++attempt) {
-        const QByteArray name = HiddenName(stem);
+        const QByteArray name = HiddenName(folderFd, stem);
         const int fd = openat(folderFd, name.constData(),
                               O_CREAT | O_EXCL | O_NOFOLLOW | access | O_CLOEXEC, 0600);
         if (fd >= 0) {
@@ -154,8 +165,8 @@ void JobFile::Adopt(int fd, QIODevice::OpenMode mode) {
         throw JobFileError(errorString().toStdString());
 }
 
-std::unique_ptr<JobFile> JobFile::Replacing(const QString& path, Naming naming) {
-    const QByteArray encoded = QFile::encodeName(path);
+std::unique_ptr<JobFile> JobFile::Replacing(const std::filesystem::path& path, Naming naming) {
+    const QByteArray encoded = PathBytes(path);
     const QByteArray target = LastPartOf(encoded);
     struct stat entry {};
     const bool exists = lstat(encoded.constData(), &entry) == 0;
@@ -176,7 +187,7 @@ std::unique_ptr<JobFile> JobFile::Replacing(const QString& path, Naming naming) 
         const int fd = ::open(encoded.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
             Raise(errno);
-        std::unique_ptr<JobFile> file(new JobFile(path, -1));
+        std::unique_ptr<JobFile> file(new JobFile(QFile::decodeName(encoded), -1));
         file->fd_ = fd;
         struct stat opened {};
         if (fstat(fd, &opened) != 0)
@@ -193,7 +204,8 @@ std::unique_ptr<JobFile> JobFile::Replacing(const QString& path, Naming naming) 
         return file;
     }
 
-    std::unique_ptr<JobFile> file(new JobFile(path, OpenFolder(FolderOf(encoded))));
+    std::unique_ptr<JobFile> file(
+        new JobFile(QFile::decodeName(encoded), OpenFolder(FolderOf(encoded))));
     file->target_ = target;
     // A regular file keeps its mode; a name that was free or a link gets a new file's mode.
     file->mode_ = exists && S_ISREG(entry.st_mode) ? (entry.st_mode & 0777) : NewFileMode();
@@ -202,17 +214,19 @@ std::unique_ptr<JobFile> JobFile::Replacing(const QString& path, Naming naming) 
     return file;
 }
 
-std::unique_ptr<JobFile> JobFile::InFolder(const QString& folder, Naming naming) {
-    std::unique_ptr<JobFile> file(new JobFile(folder, OpenFolder(QFile::encodeName(folder))));
+std::unique_ptr<JobFile> JobFile::InFolder(const std::filesystem::path& folder, Naming naming) {
+    const QByteArray encoded = PathBytes(folder);
+    std::unique_ptr<JobFile> file(new JobFile(QFile::decodeName(encoded), OpenFolder(encoded)));
     file->mode_ = NewFileMode();
     const int fd = CreateIn(file->folderFd_, naming, "impaginatore", O_WRONLY, file->hidden_);
     file->Adopt(fd, QIODevice::WriteOnly);
     return file;
 }
 
-std::unique_ptr<JobFile> JobFile::Anonymous(const QString& folder, Naming naming) {
-    const int folderFd = OpenFolder(QFile::encodeName(folder));
-    std::unique_ptr<JobFile> file(new JobFile(folder, folderFd));
+std::unique_ptr<JobFile> JobFile::Anonymous(const std::filesystem::path& folder, Naming naming) {
+    const QByteArray encoded = PathBytes(folder);
+    const int folderFd = OpenFolder(encoded);
+    std::unique_ptr<JobFile> file(new JobFile(QFile::decodeName(encoded), folderFd));
     const int fd = CreateIn(folderFd, naming, "impaginatore", O_RDWR, file->hidden_);
     // A hidden name goes at once: the open descriptor keeps the file for as long as it is needed.
     if (!file->hidden_.isEmpty()) {
@@ -262,7 +276,7 @@ void JobFile::Commit() {
         // rename(2) needs a name to move: the file first gets a hidden one of its own.
         int error = EEXIST;
         for (int attempt = 0; attempt < kHiddenNameTries && error == EEXIST; ++attempt) {
-            const QByteArray name = HiddenName(target_);
+            const QByteArray name = HiddenName(folderFd_, target_);
             error = LinkUnnamed(name);
             if (error == 0)
                 hidden_ = name;
@@ -276,6 +290,10 @@ void JobFile::Commit() {
     hidden_.clear();
     if (fsync(folderFd_) != 0 && errno != EINVAL)
         Raise(errno);
+}
+
+size_t JobFile::LongestName() const {
+    return LongestFileName(folderFd_);
 }
 
 bool JobFile::Publish(const QString& name) {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
@@ -24,6 +25,13 @@ struct JobFileError : std::runtime_error {
 // Before its name is given the file is flushed, given its mode through the descriptor and
 // synced (fsync), and its folder is synced after.
 //
+// Paths are taken by their bytes as the system spells them (std::filesystem::path), UTF-8 or
+// not: a QString cannot hold every such name (Qt reads bytes that are not UTF-8 as U+FFFD,
+// which it writes back as other bytes). The QString forms are for names Qt made, and pass their
+// QFile::encodeName bytes. The folder is opened once by its path; the file is made and named
+// through that descriptor. A hidden name is cut to fit the folder's longest name, so that a
+// target whose own name is that long has one too.
+//
 // Every call raises JobFileError when the system refuses a step.
 class JobFile : public QFile {
   public:
@@ -39,21 +47,34 @@ class JobFile : public QFile {
     // of `path` that Commit renames over the name `path`: a link there is replaced, not
     // followed. The new file keeps the mode of the regular file it replaces, else it is 0666
     // under the umask.
-    static std::unique_ptr<JobFile> Replacing(const QString& path,
+    static std::unique_ptr<JobFile> Replacing(const std::filesystem::path& path,
                                               Naming naming = Naming::kUnnamedWhenPossible);
+    static std::unique_ptr<JobFile> Replacing(const QString& path,
+                                              Naming naming = Naming::kUnnamedWhenPossible) {
+        return Replacing(BytesOf(path), naming);
+    }
     // A new file in `folder` (0666 under the umask) that Publish names there.
-    static std::unique_ptr<JobFile> InFolder(const QString& folder,
+    static std::unique_ptr<JobFile> InFolder(const std::filesystem::path& folder,
                                              Naming naming = Naming::kUnnamedWhenPossible);
+    static std::unique_ptr<JobFile> InFolder(const QString& folder,
+                                             Naming naming = Naming::kUnnamedWhenPossible) {
+        return InFolder(BytesOf(folder), naming);
+    }
     // A file that never has a name, read back through Descriptor() (open for reading and
     // writing): it is gone when this object is, and when the process dies however it dies.
-    static std::unique_ptr<JobFile> Anonymous(const QString& folder,
+    static std::unique_ptr<JobFile> Anonymous(const std::filesystem::path& folder,
                                               Naming naming = Naming::kUnnamedWhenPossible);
+    static std::unique_ptr<JobFile> Anonymous(const QString& folder,
+                                              Naming naming = Naming::kUnnamedWhenPossible) {
+        return Anonymous(BytesOf(folder), naming);
+    }
 
     ~JobFile() override;
     JobFile(const JobFile&) = delete;
     JobFile& operator=(const JobFile&) = delete;
 
-    // The path the job is for (Replacing), or its folder: for messages ("... into <Name>").
+    // The path the job is for (Replacing), or its folder: for messages ("... into <Name>"), as
+    // Qt shows its bytes.
     const QString& Name() const { return name_; }
     int Descriptor() const { return fd_; }
     // True when the job is written straight into its target: there is no name to give.
@@ -62,13 +83,20 @@ class JobFile : public QFile {
     // Replacing: the file, complete, takes its target's name (rename(2) within the folder), or,
     // written in place, its last bytes are written out (and synced when it is a regular file).
     void Commit();
-    // InFolder: gives the complete file the name `name` (no folder part) in its folder when no
-    // entry there has it, a dangling link included (link(2), or rename with RENAME_NOREPLACE).
-    // False when the name is taken; the file is then still unnamed and Publish can be tried
-    // with another name.
+    // InFolder: gives the complete file the name `name` (no folder part; its QFile::encodeName
+    // bytes) in its folder when no entry there has it, a dangling link included (link(2), or
+    // rename with RENAME_NOREPLACE). False when the name is taken; the file is then still
+    // unnamed and Publish can be tried with another name.
     bool Publish(const QString& name);
+    // The longest name, in bytes, that the file's folder takes (LongestFileName): what a name
+    // given to Publish must fit.
+    size_t LongestName() const;
 
   private:
+    static std::filesystem::path BytesOf(const QString& path) {
+        return QFile::encodeName(path).toStdString();
+    }
+
     JobFile(QString name, int folderFd);
     // Wraps `fd` in the QFile. The descriptor is this object's from here on.
     void Adopt(int fd, QIODevice::OpenMode mode);

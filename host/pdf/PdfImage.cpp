@@ -33,13 +33,21 @@ struct Samples {
     std::string alpha;  // empty when opaque
 };
 
+// Bytes for `image`'s samples, `components` a pixel, and the byte a row that PNG's predictors
+// add in place.
+size_t RoomFor(const QImage& image, int components) {
+    return static_cast<size_t>(image.width()) * static_cast<size_t>(image.height()) *
+               static_cast<size_t>(components) +
+           static_cast<size_t>(image.height());
+}
+
 // The palette of `image`'s colours (alpha aside), as /Indexed names them, with each pixel's
 // index; nothing when there are more colours than an index can name.
 std::optional<Samples> Indexed(const QImage& image) {
     std::unordered_map<QRgb, uint8_t> indexes;
     std::string palette;
     Samples samples;
-    samples.data.reserve(static_cast<size_t>(image.width()) * static_cast<size_t>(image.height()));
+    samples.data.reserve(RoomFor(image, 1));
     QRgb last = 0;
     uint8_t lastIndex = 0;
     for (int y = 0; y < image.height(); ++y) {
@@ -85,9 +93,13 @@ Samples SamplesOf(const QImage& image) {
     if (!indexed) {
         samples.colourSpace = grey ? "/DeviceGray" : "/DeviceRGB";
         samples.components = grey ? 1 : 3;
+        samples.data.reserve(RoomFor(image, samples.components));
         samples.data.resize(pixels * static_cast<size_t>(samples.components));
     }
-    samples.alpha.resize(opaque ? 0 : pixels);
+    if (!opaque) {
+        samples.alpha.reserve(RoomFor(image, 1));
+        samples.alpha.resize(pixels);
+    }
     char* sample = samples.data.data();
     char* alpha = samples.alpha.data();
     for (int y = 0; y < image.height(); ++y) {
@@ -110,16 +122,20 @@ Samples SamplesOf(const QImage& image) {
 
 // Writes rows of `components` samples a pixel, deflated when the writer compresses: through
 // PNG's predictors, or as they are when that deflates smaller (flat pictures, whose runs and
-// repeats deflate better than their differences do).
-int WriteSamples(PdfWriter& writer, std::string dictionary, std::string_view samples, int width,
+// repeats deflate better than their differences do). The rows are predicted in place, and let
+// go before the stream is handed to the writer: a picture costs its samples and the two
+// compressed forms, no more.
+int WriteSamples(PdfWriter& writer, std::string dictionary, std::string samples, int width,
                  int components) {
     if (writer.Compression() == 0)
         return writer.WriteStream(dictionary, samples, false);
-    Deflater deflater(writer.Compression());
-    const std::string plain(deflater.Compress(samples));
-    const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(components);
-    const std::string_view predicted =
-        deflater.Compress(PredictRows(samples, rowBytes, static_cast<size_t>(components)));
+    Deflater plainDeflater(writer.Compression());
+    const std::string_view plain = plainDeflater.Compress(samples);
+    PredictRowsInPlace(samples, static_cast<size_t>(width) * static_cast<size_t>(components),
+                       static_cast<size_t>(components));
+    Deflater predictedDeflater(writer.Compression());
+    const std::string_view predicted = predictedDeflater.Compress(samples);
+    std::string().swap(samples);
     dictionary += "/Filter/FlateDecode";
     if (plain.size() <= predicted.size())
         return writer.WriteStream(dictionary, plain, false);
@@ -154,16 +170,16 @@ int WriteImage(PdfWriter& writer, const QImage& source, const std::string* jpeg)
     const QImage image = source.format() == QImage::Format_ARGB32
                              ? source
                              : source.convertToFormat(QImage::Format_ARGB32);
-    const Samples samples = SamplesOf(image);
+    Samples samples = SamplesOf(image);
     std::string dictionary = ImageDictionary(image, samples.colourSpace);
     if (!samples.alpha.empty()) {
-        const int mask = WriteSamples(writer, ImageDictionary(image, "/DeviceGray"), samples.alpha,
-                                      image.width(), 1);
+        const int mask = WriteSamples(writer, ImageDictionary(image, "/DeviceGray"),
+                                      std::move(samples.alpha), image.width(), 1);
         dictionary += "/SMask ";
         AppendInt(dictionary, mask);
         dictionary += " 0 R";
     }
-    return WriteSamples(writer, std::move(dictionary), samples.data, image.width(),
+    return WriteSamples(writer, std::move(dictionary), std::move(samples.data), image.width(),
                         samples.components);
 }
 

@@ -128,12 +128,17 @@ Deflater::~Deflater() {
 
 std::string_view Deflater::Compress(std::string_view data) {
     // The whole stream at once into a buffer of the bound's size, which it always fits.
-    out_.resize(libdeflate_zlib_compress_bound(state_->compressor, data.size()));
-    const size_t size = libdeflate_zlib_compress(state_->compressor, data.data(), data.size(),
-                                                 out_.data(), out_.size());
+    const size_t bound = libdeflate_zlib_compress_bound(state_->compressor, data.size());
+    if (bound > room_) {
+        out_.reset();  // the old room given back before the new one is taken
+        out_.reset(new char[bound]);
+        room_ = bound;
+    }
+    const size_t size =
+        libdeflate_zlib_compress(state_->compressor, data.data(), data.size(), out_.get(), room_);
     if (size == 0)
         throw std::bad_alloc();  // the bound was too small: cannot happen
-    return std::string_view(out_.data(), size);
+    return std::string_view(out_.get(), size);
 }
 
 // The bytes of the file, in order: objects, their offsets, the cross-reference table. It runs on

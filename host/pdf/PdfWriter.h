@@ -45,7 +45,10 @@ class Deflater {
   private:
     struct State;
     std::unique_ptr<State> state_;
-    std::string out_;
+    // Room for the bound of the largest stream yet, left uninitialised: of a bound the size of
+    // a picture's samples, only the pages the compressed bytes fill are ever touched.
+    std::unique_ptr<char[]> out_;
+    size_t room_ = 0;
 };
 
 // The file structure of a PDF: numbered objects written one after another as they are made, the

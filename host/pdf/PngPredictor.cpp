@@ -51,15 +51,28 @@ constexpr std::array<FilterFunction, kFilterTypes> kFilters = {
 }  // namespace
 
 std::string PredictRows(std::string_view samples, size_t rowBytes, size_t bytesPerPixel) {
+    std::string rows;
     if (rowBytes == 0)
-        return {};
+        return rows;
+    rows.reserve(samples.size() / rowBytes * (rowBytes + 1));
+    rows.assign(samples.substr(0, samples.size() / rowBytes * rowBytes));
+    PredictRowsInPlace(rows, rowBytes, bytesPerPixel);
+    return rows;
+}
+
+void PredictRowsInPlace(std::string& samples, size_t rowBytes, size_t bytesPerPixel) {
+    if (rowBytes == 0) {
+        samples.clear();
+        return;
+    }
     const size_t rows = samples.size() / rowBytes;
-    std::string out(rows * (rowBytes + 1), '\0');
+    samples.resize(rows * (rowBytes + 1));
+    // Row r goes to r * (rowBytes + 1), past the end of row r - 1, which it is filtered against.
     const std::vector<uint8_t> zeros(rowBytes, 0);
     std::array<std::vector<uint8_t>, kFilterTypes> trials;
     trials.fill(std::vector<uint8_t>(rowBytes));
-    const auto* data = reinterpret_cast<const uint8_t*>(samples.data());
-    for (size_t r = 0; r < rows; ++r) {
+    auto* data = reinterpret_cast<uint8_t*>(samples.data());
+    for (size_t r = rows; r-- > 0;) {
         const uint8_t* row = data + r * rowBytes;
         const uint8_t* above = r > 0 ? row - rowBytes : zeros.data();
         size_t best = 0;
@@ -72,11 +85,10 @@ std::string PredictRows(std::string_view samples, size_t rowBytes, size_t bytesP
                 bestSum = sum;
             }
         }
-        char* at = out.data() + r * (rowBytes + 1);
-        *at = static_cast<char>(best);
+        uint8_t* at = data + r * (rowBytes + 1);
+        *at = static_cast<uint8_t>(best);
         std::memcpy(at + 1, trials[best].data(), rowBytes);
     }
-    return out;
 }
 
 }  // namespace impaginatore::host::pdf

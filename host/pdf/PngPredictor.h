@@ -13,4 +13,9 @@ namespace impaginatore::host::pdf {
 // the least in magnitude: small differences that deflate well.
 std::string PredictRows(std::string_view samples, size_t rowBytes, size_t bytesPerPixel);
 
+// The same in `samples` itself, which grows by a byte a row: from the last row up, each row's
+// filtered bytes go where no row still to be read lies. With that room reserved beforehand no
+// copy of the samples is made.
+void PredictRowsInPlace(std::string& samples, size_t rowBytes, size_t bytesPerPixel);
+
 }  // namespace impaginatore::host::pdf

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -251,10 +252,33 @@ TEST_F(ToolBadInputTest, BrokenPicturesFailByName) {
     PutBigEndian(huge, 20, 60000);
     PutBigEndian(huge, 29, Crc32(huge.mid(12, 17)));
     Write("huge.png", huge);
-    for (const char* name : {"empty.png", "truncated.png", "garbled.png", "huge.png"}) {
+    // The first 2000 bytes of a photograph, which Qt decodes with grey where the rest was.
+    QImage photo(400, 300, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+    }
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(photo.save(&buffer, "JPEG", 90));
+    }
+    ASSERT_GT(jpeg.size(), 2000);
+    Write("head.jpg", jpeg.left(2000));
+    const std::vector<std::pair<const char*, std::string>> rows = {
+        {"empty.png", ""},
+        {"truncated.png", ""},
+        {"garbled.png", ""},
+        {"huge.png", "has 60000 x 60000 pixels"},
+        {"head.jpg", "the picture head.jpg is cut short or damaged"},
+    };
+    for (const auto& [name, says] : rows) {
         SCOPED_TRACE(name);
         ExpectFailure({"--picture", name, "text.txt"}, 1,
                       std::string("impagina: --picture '") + name + "': ");
+        const ToolResult result = Run({"--picture", name, "text.txt", "-o", "out.pdf"});
+        EXPECT_NE(std::string::npos, result.err.find(says)) << result.err;
     }
 }
 

@@ -68,7 +68,7 @@ TEST_F(BadInputCommands, MarginsAreRefusedOrPrintAllTheText) {
     const std::vector<Row> rows = {
         // The engine prints a character to a line where no word fits: all of it still shows.
         {"half a centimetre across", {"15", "5.5", "2", "2"}, nullptr},
-        {"a margin too large for its unit", {"1e30", "2", "2", "2"}, "overflow"},
+        {"a margin too large for its unit", {"1e30", "2", "2", "2"}, "troppo grandi per l'unità"},
         {"zero margins", {"0", "0", "0", "0"}, nullptr},
         {"no room across", {"11", "11", "2", "2"}, "spazio per una riga"},
         {"no room down", {"2", "2", "15", "15"}, "spazio per una riga"},
@@ -93,9 +93,11 @@ TEST_F(BadInputCommands, MarginsAreRefusedOrPrintAllTheText) {
                 shell.preview->ClearLog();
                 command->click();
                 ASSERT_EQ(1u, shell.messages.size()) << shell.Describe();
-                EXPECT_TRUE(shell.messages[0].text.contains(row.message) ||
-                            shell.messages[0].detail.contains(row.message))
+                EXPECT_TRUE(shell.messages[0].text.contains(QString::fromUtf8(row.message)) ||
+                            shell.messages[0].detail.contains(QString::fromUtf8(row.message)))
                     << shell.Describe();
+                EXPECT_FALSE(shell.messages[0].detail.contains(QStringLiteral("overflow")))
+                    << "the window's words, not the engine's";
                 EXPECT_EQ(before, Files()) << "no PDF";
                 EXPECT_TRUE(shell.preview->Printed().empty()) << shell.preview->LogText();
             }

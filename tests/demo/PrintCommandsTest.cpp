@@ -307,14 +307,18 @@ TEST_F(PrintCommands, AnErrorInsideTheEngineIsReportedAndTheDocumentEnded) {
 }
 
 // With the unit "Twips" on a sheet taller than 32767 twips the shrunken bottom margin does not
-// fit a 16-bit whole number: the host's overflow error, reported like any other.
+// fit a 16-bit whole number: the host's overflow error, reported as margins too large for their
+// unit.
 TEST_F(PrintCommands, AShrunkenMarginThatOverflowsIsReported) {
     Open(std::string("Testo"));
     Printer().SetScaleSize(kPrinterWidth, 40000);
     form->Comb_Scala->setCurrentIndex(0);
     form->Command1->click();
     ASSERT_EQ(1u, shell.messages.size()) << shell.Describe();
-    EXPECT_TRUE(shell.messages[0].detail.contains("overflow")) << shell.Describe();
+    EXPECT_EQ("Errore nella operazione!", shell.messages[0].text.toStdString());
+    EXPECT_TRUE(shell.messages[0].detail.startsWith(
+        QString::fromUtf8("I margini sono troppo grandi per l'unità di misura scelta")))
+        << shell.Describe();
     EXPECT_EQ(1, Printer().JobsEnded());
     shell.messages.clear();
     form->Comb_Scala->setCurrentIndex(5);

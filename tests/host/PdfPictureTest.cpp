@@ -6,11 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -112,17 +110,6 @@ QImage OnePixel() {
     return image;
 }
 
-QByteArray ProgressiveJpeg(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(90);
-    writer.setProgressiveScanWrite(true);
-    writer.write(image);
-    return bytes;
-}
-
 struct PictureRow {
     const char* why;
     QByteArray file;
@@ -157,8 +144,6 @@ std::vector<PictureRow> PictureRows() {
          Libjpeg(smooth, LibjpegFile::kArithmetic), ".jpg", false, "/DeviceRGB"},
         {"a JPEG whose markers disagree: Qt reads it as YCbCr, readers as RGB",
          Libjpeg(smooth, LibjpegFile::kJfifAndAdobeRgb), ".jpg", false, "/DeviceRGB"},
-        {"a JPEG cut short, which each reader fills in its own way", jpeg.left(jpeg.size() * 3 / 4),
-         ".jpg", false, "/DeviceRGB"},
         {"a PNG of thousands of colours: gradients, predicted", Encoded(smooth, "PNG"), ".png",
          false, "/DeviceRGB", "/Predictor 15/Colors 3/Columns 64"},
         {"a grey PNG stays grey", Encoded(Grey(smooth), "PNG"), ".png", false, "/DeviceGray",

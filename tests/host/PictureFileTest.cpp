@@ -8,6 +8,9 @@
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include "host/PictureFile.h"
 #include "surface/HostError.h"
@@ -157,13 +160,35 @@ TEST_F(PictureFileTest, AJpegIsNotTurnedByItsExif) {
     EXPECT_TRUE(reference.Pixels()->argb == picture.Pixels()->argb);
 }
 
+// The PNG `png` with its header's size set to `width` x `height` (and its checksum to match).
+QByteArray WithAnnouncedSize(QByteArray png, uint32_t width, uint32_t height) {
+    const auto put = [&](int at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            png[at + i] = static_cast<char>(value >> (24 - 8 * i));
+    };
+    put(16, width);
+    put(20, height);
+    uint32_t crc = 0xFFFFFFFFu;
+    for (char byte : png.mid(12, 17)) {
+        crc ^= static_cast<unsigned char>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    put(29, ~crc);
+    return png;
+}
+
 TEST_F(PictureFileTest, FilesThatAreNotPicturesRaiseClearErrors) {
     struct Row {
         const char* why;
         QString path;
         ErrorCode code;
+        const char* says = "";  // a part of the message
     };
     const QByteArray png = Encode(20, 20, "PNG", 3780, 3780);
+    const QImage smooth = SmoothColours(200, 150);
+    const QByteArray photo = Encoded(smooth, "JPEG", 90);
+    const QByteArray bigPng = Encoded(smooth, "PNG");
     const Row rows[] = {
         {"no such file", dir_.filePath(QStringLiteral("missing.png")), ErrorCode::FileNotFound},
         {"text named like a picture", Write(QStringLiteral("notes.png"), "not a picture at all"),
@@ -173,6 +198,19 @@ TEST_F(PictureFileTest, FilesThatAreNotPicturesRaiseClearErrors) {
         {"a PNG cut short", Write(QStringLiteral("cut.png"), png.left(40)),
          ErrorCode::InvalidPicture},
         {"a folder", dir_.path(), ErrorCode::InvalidPicture},
+        // Qt decodes these, grey or blank from where the data stops.
+        {"the first 2000 bytes of a photograph", Write("head.jpg", photo.left(2000)),
+         ErrorCode::InvalidPicture, "is cut short or damaged"},
+        {"a JPEG without its last byte", Write("last.jpg", photo.left(photo.size() - 1)),
+         ErrorCode::InvalidPicture, "is cut short or damaged"},
+        {"a progressive JPEG cut after its first scans",
+         Write("scans.jpg", ProgressiveJpeg(smooth).left(ProgressiveJpeg(smooth).size() / 2)),
+         ErrorCode::InvalidPicture, "is cut short or damaged"},
+        {"a PNG cut in its pixels", Write("pixels.png", bigPng.left(bigPng.size() / 2)),
+         ErrorCode::InvalidPicture, "is cut short or damaged"},
+        {"a header announcing 60,000 x 60,000 pixels over 20 x 20",
+         Write("huge.png", WithAnnouncedSize(png, 60000, 60000)), ErrorCode::InvalidPicture,
+         "has 60000 x 60000 pixels, more than the 268435456 a picture may have"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
@@ -183,7 +221,66 @@ TEST_F(PictureFileTest, FilesThatAreNotPicturesRaiseClearErrors) {
             EXPECT_EQ(row.code, error.Code()) << error.what();
             EXPECT_NE(std::string::npos, std::string(error.what()).find(row.path.toStdString()))
                 << error.what();
+            EXPECT_NE(std::string::npos, std::string(error.what()).find(row.says)) << error.what();
         }
+    }
+}
+
+// Pictures above Qt's limit of 128 MiB for an image: a 5,800 x 5,800 PNG (134 MB of pixels),
+// and an A4 page scanned at 600 dpi, 4,960 x 7,016. They load whole, at their size.
+TEST_F(PictureFileTest, PicturesLargerThanQtsImageLimitLoadWhole) {
+    struct Row {
+        const char* why;
+        int width, height, dpi;
+        const char* format;
+        int tolerance;  // per channel: JPEG is lossy
+        int32_t himetricWidth, himetricHeight;
+    };
+    const std::vector<Row> rows = {
+        {"a PNG of 5,800 x 5,800", 5800, 5800, 300, "PNG", 0, 49107, 49107},
+        {"an A4 scan at 600 dpi", 4960, 7016, 600, "JPEG", 12, 20997, 29701},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        ASSERT_GT(int64_t{row.width} * row.height * 4,
+                  int64_t{QImageReader::allocationLimit()} << 20)
+            << "beyond Qt's own limit";
+        // Gradients up and down again along both axes, cheap to encode and to compare.
+        const auto colour = [](int x, int y) {
+            const auto wave = [](int t) { return t % 512 < 256 ? t % 256 : 255 - t % 256; };
+            return qRgb(wave(x), wave(y), wave((x + y) / 8));
+        };
+        QByteArray file;
+        {
+            QImage image(row.width, row.height, QImage::Format_RGB32);
+            for (int y = 0; y < row.height; ++y) {
+                auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+                for (int x = 0; x < row.width; ++x)
+                    line[x] = colour(x, y);
+            }
+            image.setDotsPerMeterX(DotsPerMetre(row.dpi));
+            image.setDotsPerMeterY(DotsPerMetre(row.dpi));
+            file = Encoded(image, row.format, 80);
+        }
+        const Picture picture = LoadPicture(Write(QStringLiteral("big.") + row.format, file));
+        file.clear();
+        EXPECT_EQ(row.himetricWidth, picture.Width());
+        EXPECT_EQ(row.himetricHeight, picture.Height());
+        const PixelImage& pixels = *picture.Pixels();
+        ASSERT_EQ(row.width, pixels.widthPixels);
+        ASSERT_EQ(row.height, pixels.heightPixels);
+        int worst = 0;
+        for (int y = 3; y < row.height; y += 97) {
+            for (int x = 5; x < row.width; x += 89) {
+                const QRgb expected = colour(x, y);
+                const QRgb got = pixels.argb[static_cast<size_t>(y) * row.width + x];
+                ASSERT_EQ(0xFF, qAlpha(got));
+                worst = std::max({worst, std::abs(qRed(got) - qRed(expected)),
+                                  std::abs(qGreen(got) - qGreen(expected)),
+                                  std::abs(qBlue(got) - qBlue(expected))});
+            }
+        }
+        EXPECT_LE(worst, row.tolerance) << "the last rows too: nothing is grey or missing";
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QImageWriter>
 #include <QTemporaryFile>
 #include <cstdlib>
 #include <vector>
@@ -102,6 +103,17 @@ QByteArray WithoutAdobeMarker(QByteArray jpeg) {
     if (at >= 0)
         jpeg[at + 1] = '\xFE';
     return jpeg;
+}
+
+QByteArray ProgressiveJpeg(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    writer.setProgressiveScanWrite(true);
+    writer.write(image);
+    return bytes;
 }
 
 Picture LoadedFrom(const QByteArray& file, const char* suffix) {

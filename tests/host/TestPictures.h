@@ -26,6 +26,9 @@ QImage SmoothColours(int width, int height);
 // default).
 QByteArray Encoded(const QImage& image, const char* format, int quality = -1);
 
+// `image` as a progressive JPEG of quality 90: several scans, each over the whole picture.
+QByteArray ProgressiveJpeg(const QImage& image);
+
 // JPEG files that Qt does not write, made by libjpeg at quality 90 from `image`'s colours.
 enum class LibjpegFile {
     kRgb,              // colour stored as RGB, not YCbCr: Adobe's marker with no transform

@@ -1,0 +1,15 @@
+#pragma once
+
+// The end of impagina's writes to standard output (printer lists, counts, help), which stdio
+// buffers: a write that fails there must fail the run, not vanish at exit.
+
+namespace impaginatore::cli {
+
+// Flushes standard output and returns `status` when everything written reached it. A reader
+// that went away (a broken pipe) ends the program by SIGPIPE, as it ends any filter, whether or
+// not the signal was ignored (libcups ignores it for its own sockets). Any other failure is
+// reported as one line on standard error and gives status 1 (a run that failed already keeps its
+// status and its one line).
+int FinishStandardOutput(int status);
+
+}  // namespace impaginatore::cli

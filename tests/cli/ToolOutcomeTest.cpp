@@ -1,0 +1,380 @@
+// impagina's exit status and error line say what happened: output that could not be written,
+// memory that ran out, and a header or footer that its margin cannot hold, fail the run in one
+// line instead of passing for success; names that are not UTF-8 name the very files they name.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "tests/cli/ToolRun.h"
+#include "tests/host/PdfDocument.h"
+
+extern char** environ;
+
+namespace impaginatore::testing {
+namespace {
+
+// The CRC-32 of PNG chunks.
+uint32_t Crc32(const QByteArray& bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (char byte : bytes) {
+        crc ^= static_cast<unsigned char>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void PutBigEndian(QByteArray& bytes, int at, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
+}
+
+// Words "h001 h002 ...": about 25 points each at the tool's default 10 points.
+std::string Words(int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i) {
+        char word[16];
+        std::snprintf(word, sizeof word, "%sh%03d", i > 1 ? " " : "", i);
+        text += word;
+    }
+    return text;
+}
+
+class ToolOutcomeTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        QFile text(Path("text.txt"));
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("some text\n");
+    }
+
+    // Qt cannot remove what it cannot name (names that are not UTF-8): the folder goes by bytes.
+    void TearDown() override {
+        std::error_code error;
+        std::filesystem::remove_all(QFile::encodeName(dir_.path()).toStdString(), error);
+    }
+
+    QString Path(const QString& name) const { return QDir(dir_.path()).filePath(name); }
+
+    // Runs impagina in the test's folder with its standard output going to `outputFile`.
+    ToolResult RunTo(const QStringList& arguments, const QString& outputFile) const {
+        QProcess process;
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        variables.insert("IMPAGINATORE_PDF_DIR", dir_.path());
+        process.setProcessEnvironment(variables);
+        process.setWorkingDirectory(dir_.path());
+        process.setStandardOutputFile(outputFile);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(QStringLiteral(IMPAGINATORE_TOOL), arguments);
+        ToolResult result;
+        if (!process.waitForStarted(10000) || !process.waitForFinished(60000))
+            return result;
+        result.err = process.readAllStandardError().toStdString();
+        if (process.exitStatus() == QProcess::NormalExit)
+            result.status = process.exitCode();
+        return result;
+    }
+
+    struct Spawned {
+        int status = -1;  // as waitpid gives it
+        std::string err;  // standard error
+    };
+    // Runs impagina in the test's folder with `arguments` passed as bytes (names that are not
+    // UTF-8 included, which QProcess cannot pass), standard output on the descriptor `out`
+    // (/dev/null when -1), and SIGPIPE ignored or at its default.
+    Spawned Spawn(const std::vector<std::string>& arguments, int out = -1,
+                  bool ignorePipe = false) const {
+        const std::string tool = IMPAGINATORE_TOOL;
+        const std::string errFile = QFile::encodeName(Path("err.txt")).toStdString();
+        const std::string folder = QFile::encodeName(dir_.path()).toStdString();
+        std::vector<std::string> bytes = {tool};
+        bytes.insert(bytes.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& argument : bytes)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        if (out >= 0) {
+            posix_spawn_file_actions_adddup2(&files, out, STDOUT_FILENO);
+        } else {
+            posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        }
+        posix_spawn_file_actions_addopen(&files, STDERR_FILENO, errFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addchdir_np(&files, folder.c_str());
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        struct sigaction ignore {
+        }, saved{};
+        ignore.sa_handler = SIG_IGN;
+        if (ignorePipe) {
+            sigaction(SIGPIPE, &ignore, &saved);  // inherited through exec
+        } else {
+            posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
+            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        }
+        std::vector<std::string> environment;
+        for (char** variable = environ; *variable; ++variable) {
+            if (!std::string_view(*variable).starts_with("IMPAGINATORE_PDF_DIR="))
+                environment.push_back(*variable);
+        }
+        environment.push_back("IMPAGINATORE_PDF_DIR=" + folder);
+        std::vector<char*> envp;
+        for (std::string& variable : environment)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        pid_t child = 0;
+        const int spawned =
+            posix_spawn(&child, tool.c_str(), &files, &attributes, argv.data(), envp.data());
+        if (ignorePipe)
+            sigaction(SIGPIPE, &saved, nullptr);
+        posix_spawn_file_actions_destroy(&files);
+        posix_spawnattr_destroy(&attributes);
+        Spawned run;
+        if (spawned != 0 || waitpid(child, &run.status, 0) != child)
+            return run;
+        QFile err(Path("err.txt"));
+        if (err.open(QIODevice::ReadOnly))
+            run.err = err.readAll().toStdString();
+        return run;
+    }
+
+    QTemporaryDir dir_;
+};
+
+// What each action writes goes through stdio's buffer; on a full device the write fails only
+// when the buffer is flushed, at the end.
+const std::vector<std::pair<const char*, QStringList>> kWritingActions = {
+    {"the page count", {"--count-pages", "text.txt"}},
+    {"what fits", {"--fit", "text.txt"}},
+    {"the printers, through CUPS", {"--list-printers"}},
+    {"the help", {"--help"}},
+    {"the version", {"--version"}},
+};
+
+TEST_F(ToolOutcomeTest, OutputToAFullDeviceFailsTheRun) {
+    for (const auto& [why, arguments] : kWritingActions) {
+        SCOPED_TRACE(why);
+        const ToolResult result = RunTo(arguments, "/dev/full");
+        EXPECT_EQ(1, result.status);
+        EXPECT_EQ("impagina: standard output: No space left on device\n", result.err);
+    }
+}
+
+// Standard output a pipe that nobody reads: the run ends by SIGPIPE, as a filter does, and says
+// nothing, whether the signal was left at its default or ignored by the parent (and, for the
+// printers, whatever CUPS does with it).
+TEST_F(ToolOutcomeTest, AReaderThatWentAwayEndsTheRunBySigpipe) {
+    for (const bool ignored : {false, true}) {
+        for (const auto& [why, arguments] : kWritingActions) {
+            SCOPED_TRACE(std::string(why) + (ignored ? ", SIGPIPE ignored" : ", SIGPIPE default"));
+            int pipeEnds[2];
+            ASSERT_EQ(0, pipe(pipeEnds));
+            close(pipeEnds[0]);  // no reader from the start
+            std::vector<std::string> bytes;
+            for (const QString& argument : arguments)
+                bytes.push_back(argument.toStdString());
+            const Spawned run = Spawn(bytes, pipeEnds[1], ignored);
+            close(pipeEnds[1]);
+            EXPECT_TRUE(WIFSIGNALED(run.status)) << "exit status " << WEXITSTATUS(run.status);
+            if (WIFSIGNALED(run.status)) {
+                EXPECT_EQ(SIGPIPE, WTERMSIG(run.status));
+            }
+            EXPECT_EQ("", run.err);
+        }
+    }
+}
+
+// A picture whose header announces 12,000 x 12,000 pixels (576 MB as the engine holds them)
+// under an address space of 400 MB: the allocation fails, and the run says so.
+TEST_F(ToolOutcomeTest, RunningOutOfMemoryIsSaidInOneLine) {
+    QImage small(4, 4, QImage::Format_RGB32);
+    small.fill(Qt::blue);
+    ASSERT_TRUE(small.save(Path("small.png"), "PNG"));
+    QFile smallFile(Path("small.png"));
+    ASSERT_TRUE(smallFile.open(QIODevice::ReadOnly));
+    QByteArray png = smallFile.readAll();
+    PutBigEndian(png, 16, 12000);
+    PutBigEndian(png, 20, 12000);
+    PutBigEndian(png, 29, Crc32(png.mid(12, 17)));
+    QFile big(Path("big.png"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(png);
+    big.close();
+
+    QProcess process;
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    variables.insert("IMPAGINATORE_PDF_DIR", dir_.path());
+    process.setProcessEnvironment(variables);
+    process.setWorkingDirectory(dir_.path());
+    process.setChildProcessModifier([] {
+        const rlimit limit{400u << 20, 400u << 20};
+        setrlimit(RLIMIT_AS, &limit);
+    });
+    process.start(QStringLiteral(IMPAGINATORE_TOOL),
+                  {"--picture", "big.png", "text.txt", "-o", "out.pdf"});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(QProcess::NormalExit, process.exitStatus());
+    EXPECT_EQ(1, process.exitCode());
+    EXPECT_EQ("impagina: out of memory\n", process.readAllStandardError().toStdString());
+    EXPECT_FALSE(QFile::exists(Path("out.pdf")));
+}
+
+// Writes `bytes` into the test's folder as the file named by the bytes `name`.
+void WriteNamed(const QString& folder, const std::string& name, const QByteArray& bytes) {
+    const std::string path = QFile::encodeName(folder).toStdString() + "/" + name;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(bytes.size(), write(fd, bytes.constData(), static_cast<size_t>(bytes.size())));
+    close(fd);
+}
+
+// Names in Latin-1, which are no UTF-8: the files are the ones named, byte for byte.
+TEST_F(ToolOutcomeTest, NamesThatAreNotUtf8NameTheirFiles) {
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(picture.save(&buffer, "JPEG"));
+    }
+    WriteNamed(dir_.path(), "p\xE9.jpg", jpeg);
+    WriteNamed(dir_.path(), "caff\xE8.txt", "un caff\xE8\n");
+    const Spawned run = Spawn({"--picture", "p\xE9.jpg", "caff\xE8.txt", "-o", "out.pdf"});
+    ASSERT_TRUE(WIFEXITED(run.status));
+    ASSERT_EQ(0, WEXITSTATUS(run.status)) << run.err;
+    QFile out(Path("out.pdf"));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(out.readAll().contains("/Subtype/Image")) << "the picture is printed";
+
+    // The PDF under the very name asked for, in a folder named so too.
+    ASSERT_EQ(0,
+              mkdir((QFile::encodeName(dir_.path()).toStdString() + "/dossier\xE9").c_str(), 0700));
+    for (const std::string output : {"caf\xE9.pdf", "dossier\xE9/out.pdf"}) {
+        SCOPED_TRACE(output);
+        const Spawned printed = Spawn({"caff\xE8.txt", "-o", output});
+        EXPECT_EQ(0, WEXITSTATUS(printed.status)) << printed.err;
+        struct stat status {};
+        EXPECT_EQ(0, stat((QFile::encodeName(dir_.path()).toStdString() + "/" + output).c_str(),
+                          &status));
+    }
+    EXPECT_FALSE(QFile::exists(Path(QString::fromUtf8("caf\xEF\xBF\xBD.pdf"))))
+        << "not the name Qt would make of it";
+
+    const Spawned missing = Spawn({"--picture", "q\xE9.jpg", "caff\xE8.txt", "-o", "out.pdf"});
+    EXPECT_EQ(1, WEXITSTATUS(missing.status));
+    EXPECT_EQ("impagina: --picture 'q\xE9.jpg': picture file not found: q\xE9.jpg\n", missing.err)
+        << "the name as given, byte for byte";
+}
+
+// An input named with 78 CJK characters (234 bytes, a legal name) printed on the PDF printer,
+// whose file adds the time to the job's name: the name is cut to fit the 255 bytes.
+TEST_F(ToolOutcomeTest, ALongInputNameMakesAPdfNameThatFits) {
+    QString name;
+    for (int i = 0; i < 78; ++i)
+        name += QChar(0x6F22);
+    name += QStringLiteral(".txt");
+    QFile input(Path(name));
+    ASSERT_TRUE(input.open(QIODevice::WriteOnly));
+    input.write("testo\n");
+    input.close();
+    const ToolResult result = RunImpagina({name}, dir_.path());
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ("", result.err);
+    const QStringList pdfs = QDir(dir_.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    ASSERT_EQ(1, pdfs.size());
+    EXPECT_LE(QFile::encodeName(pdfs.front()).size(), 255);
+    EXPECT_TRUE(pdfs.front().startsWith(name.left(70))) << pdfs.front().toStdString();
+    EXPECT_EQ(name.toStdString(), PdfDocument(Path(pdfs.front())).Title());
+}
+
+// A top or bottom margin of 1000 twips (50 points, four lines of 11.5) on a sheet 595 points
+// wide: a header or footer whose lines reach past it is refused; one that fits is centred in it,
+// clear of the body.
+TEST_F(ToolOutcomeTest, AHeaderOrFooterTallerThanItsMarginIsRefused) {
+    constexpr double kMargin = 50, kPageHeight = 842;
+    struct Row {
+        const char* why;
+        const char* option;
+        int words;
+        const char* spacing;
+        std::string error;  // empty: it prints
+    };
+    const std::vector<Row> rows = {
+        {"two lines, double spaced: three lines high", "--header", 30, "2", ""},
+        {"three lines, single spaced", "--header", 60, "1", ""},
+        {"a footer of three lines", "--footer", 60, "1", ""},
+        {"three lines double spaced are five lines high", "--header", 60, "2",
+         "impagina: --header: the header needs more lines than the top margin holds\n"},
+        {"400 words", "--header", 400, "1",
+         "impagina: --header: the header needs more lines than the top margin holds\n"},
+        {"a footer of 400 words", "--footer", 400, "1",
+         "impagina: --footer: the footer needs more lines than the bottom margin holds\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        const bool header = std::string(row.option) == "--header";
+        QFile::remove(Path("out.pdf"));
+        const ToolResult result = RunImpagina(
+            {header ? "--top" : "--bottom", "1000", "--spacing", row.spacing, row.option,
+             QString::fromStdString(Words(row.words)), "text.txt", "-o", "out.pdf"},
+            dir_.path());
+        if (!row.error.empty()) {
+            EXPECT_EQ(1, result.status);
+            EXPECT_EQ(row.error, result.err);
+            EXPECT_FALSE(QFile::exists(Path("out.pdf")));
+            continue;
+        }
+        ASSERT_EQ(0, result.status) << result.err;
+        const PdfDocument pdf(Path("out.pdf"));
+        ASSERT_EQ(1, pdf.Pages());
+        int edgeWords = 0;
+        for (const PdfWord& word : pdf.Words(0)) {
+            if (word.text[0] != 'h') {
+                // The body starts at its margin, or ends above the footer's.
+                if (header) {
+                    EXPECT_GE(word.top, kMargin - 1);
+                }
+                continue;
+            }
+            ++edgeWords;
+            if (header) {
+                EXPECT_GE(word.top, 0);
+                EXPECT_LE(word.bottom, kMargin);
+            } else {
+                EXPECT_GE(word.top, kPageHeight - kMargin);
+                EXPECT_LE(word.bottom, kPageHeight);
+            }
+        }
+        EXPECT_EQ(row.words, edgeWords);
+    }
+}
+
+}  // namespace
+}  // namespace impaginatore::testing
