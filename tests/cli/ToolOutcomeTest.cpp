@@ -293,6 +293,65 @@ TEST_F(ToolOutcomeTest, NamesThatAreNotUtf8NameTheirFiles) {
         << "the name as given, byte for byte";
 }
 
+// -o's checks and its safe replacement by names in Latin-1, which are no UTF-8: an output that
+// is an input by another name or the same one is refused, and an existing file of such a name
+// is replaced keeping its mode, with nothing left beside it.
+TEST_F(ToolOutcomeTest, AnOutputNamedByBytesThatAreNotUtf8IsCheckedAndReplacedSafely) {
+    const std::string folder = QFile::encodeName(dir_.path()).toStdString();
+    WriteNamed(dir_.path(), "caff\xE8.txt", "un caff\xE8\n");
+    ASSERT_EQ(0, link((folder + "/caff\xE8.txt").c_str(), (folder + "/tazza\xE0.txt").c_str()));
+    ASSERT_EQ(0, mkdir((folder + "/dossier\xE9").c_str(), 0700));
+    struct Row {
+        const char* why;
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const std::string replaced = ": it would be replaced by the PDF\n";
+    const std::vector<Row> rows = {
+        {"the same name",
+         {"caff\xE8.txt", "-o", "caff\xE8.txt"},
+         "impagina: --output 'caff\xE8.txt' is the input file 'caff\xE8.txt'" + replaced},
+        {"a second name of the same file",
+         {"tazza\xE0.txt", "-o", "caff\xE8.txt"},
+         "impagina: --output 'caff\xE8.txt' is the input file 'tazza\xE0.txt'" + replaced},
+        {"a folder",
+         {"caff\xE8.txt", "-o", "dossier\xE9"},
+         "impagina: --output 'dossier\xE9' is a folder, not a file\n"},
+        {"a folder part that is a file",
+         {"caff\xE8.txt", "-o", "caff\xE8.txt/out.pdf"},
+         "impagina: --output 'caff\xE8.txt/out.pdf': caff\xE8.txt is not a folder\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        const Spawned run = Spawn(row.arguments);
+        ASSERT_TRUE(WIFEXITED(run.status));
+        EXPECT_EQ(1, WEXITSTATUS(run.status));
+        EXPECT_EQ(row.message, run.err);
+        int fd = open((folder + "/caff\xE8.txt").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        char bytes[64] = {};
+        EXPECT_EQ(9, read(fd, bytes, sizeof bytes));
+        close(fd);
+        EXPECT_EQ("un caff\xE8\n", std::string(bytes));
+    }
+
+    const std::string output = folder + "/dossier\xE9/caf\xE9.pdf";
+    WriteNamed(dir_.path(), "dossier\xE9/caf\xE9.pdf", "old");
+    ASSERT_EQ(0, chmod(output.c_str(), 0640));
+    const Spawned printed = Spawn({"caff\xE8.txt", "-o", "dossier\xE9/caf\xE9.pdf"});
+    ASSERT_TRUE(WIFEXITED(printed.status));
+    EXPECT_EQ(0, WEXITSTATUS(printed.status)) << printed.err;
+    struct stat status {};
+    ASSERT_EQ(0, lstat(output.c_str(), &status));
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(0640u, status.st_mode & 07777) << "the replaced file's mode";
+    EXPECT_GT(status.st_size, 100) << "the PDF, not the old bytes";
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder + "/dossier\xE9"))
+        names.push_back(entry.path().filename().native());
+    EXPECT_EQ(std::vector<std::string>{"caf\xE9.pdf"}, names) << "nothing left beside it";
+}
+
 // An input named with 78 CJK characters (234 bytes, a legal name) printed on the PDF printer,
 // whose file adds the time to the job's name: the name is cut to fit the 255 bytes.
 TEST_F(ToolOutcomeTest, ALongInputNameMakesAPdfNameThatFits) {

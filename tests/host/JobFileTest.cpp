@@ -3,13 +3,19 @@
 // and leaving nothing when the job is not completed. Each test runs with unnamed files
 // (O_TMPFILE) and with the hidden names that file systems without them get.
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "host/JobFile.h"
@@ -147,6 +153,127 @@ TEST_P(JobFileTest, AnAnonymousFileIsReadThroughItsDescriptor) {
     QByteArray read(bytes.size() + 1, '\0');
     EXPECT_EQ(bytes.size(), pread(file->Descriptor(), read.data(), read.size(), 0));
     EXPECT_EQ(bytes, read.left(bytes.size()));
+}
+
+// The names in `folder` (bytes, read without Qt), sorted, but for . and ..
+Names NamesIn(const std::string& folder) {
+    Names names;
+    if (DIR* directory = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(directory)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        closedir(directory);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string ContentsOf(const std::string& path) {
+    std::string bytes;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "<unreadable>";
+    char buffer[4096];
+    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, static_cast<size_t>(got));
+    close(fd);
+    return bytes;
+}
+
+// Files and folders named by bytes that are not UTF-8 (Latin-1 here), which Qt would turn into
+// other names: each way of making a job file writes the very entries named, and leaves nothing
+// else.
+TEST_P(JobFileTest, NamesThatAreNotUtf8AreTheEntriesWritten) {
+    const std::string root = QFile::encodeName(dir_.path()).toStdString();
+    const std::string folder = root + "/dossier\xE9";
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+    const std::string target = folder + "/caf\xE9.pdf";
+    ASSERT_EQ(0, symlink("/nonexistent/elsewhere", target.c_str())) << "replaced, not followed";
+    {
+        const auto file = JobFile::Replacing(std::filesystem::path(target), GetParam());
+        EXPECT_FALSE(file->WritesInPlace());
+        ASSERT_EQ(8, file->write("replaced"));
+        file->close();
+        file->Commit();
+    }
+    struct stat entry {};
+    ASSERT_EQ(0, lstat(target.c_str(), &entry));
+    EXPECT_TRUE(S_ISREG(entry.st_mode));
+    EXPECT_EQ("replaced", ContentsOf(target));
+    {
+        const auto file = JobFile::InFolder(std::filesystem::path(folder), GetParam());
+        ASSERT_EQ(9, file->write("published"));
+        file->close();
+        EXPECT_TRUE(file->Publish(QStringLiteral("new.pdf")));
+    }
+    {
+        const auto file = JobFile::Anonymous(std::filesystem::path(folder), GetParam());
+        ASSERT_EQ(9, file->write("anonymous"));
+        file->close();
+    }
+    EXPECT_EQ((Names{"caf\xE9.pdf", "new.pdf"}), NamesIn(folder));
+    EXPECT_EQ("published", ContentsOf(folder + "/new.pdf"));
+    EXPECT_EQ(Names{"dossier\xE9"}, NamesIn(root)) << "no folder of the name Qt would make of it";
+    // Qt cannot remove what it cannot name: the folder goes by bytes.
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+}
+
+// A target whose name takes all 255 bytes a name can have: the file's hidden name beside it, the
+// stem cut to fit, is a name the folder takes, and between characters for a UTF-8 name. Checked
+// while the job is drawn, when the file has a hidden name (without O_TMPFILE), and by the
+// target's name after Commit.
+TEST_P(JobFileTest, ATargetOfTheLongestNameIsReplaced) {
+    const std::string root = QFile::encodeName(dir_.path()).toStdString();
+    struct Row {
+        const char* why;
+        std::string name;
+        bool utf8;
+    };
+    // Whether the folder's file system has unnamed files at all.
+    const int probe = open(root.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const bool unnamedFiles = probe >= 0;
+    if (probe >= 0)
+        close(probe);
+    std::string accents = "n";  // then two-byte letters: a cut at 242 bytes falls inside one
+    while (accents.size() + 2 <= 251)
+        accents += "\xC3\xA9";
+    const std::vector<Row> rows = {
+        {"ASCII letters", std::string(251, 'n') + ".pdf", true},
+        {"letters of two bytes each", accents + ".pdf", true},
+        {"Latin-1 bytes, which are not UTF-8", std::string(251, '\xE9') + ".pdf", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        ASSERT_EQ(255u, row.name.size());
+        const std::string target = root + "/" + row.name;
+        {
+            const auto file = JobFile::Replacing(std::filesystem::path(target), GetParam());
+            ASSERT_EQ(4, file->write("long"));
+            ASSERT_TRUE(file->flush());
+            const Names drawing = NamesIn(root);
+            EXPECT_EQ(GetParam() == JobFile::Naming::kNamedOnly || !unnamedFiles ? 1u : 0u,
+                      drawing.size())
+                << "a hidden name only without unnamed files";
+            for (const std::string& name : drawing) {
+                SCOPED_TRACE(name);
+                EXPECT_LE(name.size(), 255u);
+                EXPECT_TRUE(name.starts_with('.') && name.ends_with(".part"));
+                if (row.utf8) {
+                    EXPECT_EQ(name, QString::fromUtf8(name).toStdString())
+                        << "whole UTF-8 characters";
+                }
+            }
+            file->close();
+            file->Commit();
+        }
+        EXPECT_EQ(Names{row.name}, NamesIn(root)) << "the target, and no hidden file";
+        EXPECT_EQ("long", ContentsOf(target));
+        std::error_code error;
+        std::filesystem::remove(target, error);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Namings, JobFileTest,
