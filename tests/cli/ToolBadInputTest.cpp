@@ -25,6 +25,7 @@
 
 #include "tests/cli/ToolRun.h"
 #include "tests/host/PdfDocument.h"
+#include "tests/host/TestPictures.h"
 
 namespace impaginatore::testing {
 namespace {
@@ -59,22 +60,6 @@ std::string OneParagraph(int count) {
         text += word;
     }
     return text;
-}
-
-// The CRC-32 of PNG chunks.
-uint32_t Crc32(const QByteArray& bytes) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (char byte : bytes) {
-        crc ^= static_cast<unsigned char>(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void PutBigEndian(QByteArray& bytes, int at, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
 }
 
 class ToolBadInputTest : public ::testing::Test {
@@ -247,10 +232,7 @@ TEST_F(ToolBadInputTest, BrokenPicturesFailByName) {
         garbled[i] = static_cast<char>(garbled[i] ^ 0x5A);
     Write("garbled.png", garbled);
     // A valid header announcing 60,000 x 60,000 pixels (14 GB decoded) over 4 x 4 of data.
-    QByteArray huge = png;
-    PutBigEndian(huge, 16, 60000);
-    PutBigEndian(huge, 20, 60000);
-    PutBigEndian(huge, 29, Crc32(huge.mid(12, 17)));
+    const QByteArray huge = PngAnnouncing(png, 60000, 60000);
     Write("huge.png", huge);
     // The first 2000 bytes of a photograph, which Qt decodes with grey where the rest was.
     QImage photo(400, 300, QImage::Format_RGB32);

@@ -24,27 +24,12 @@
 
 #include "tests/cli/ToolRun.h"
 #include "tests/host/PdfDocument.h"
+#include "tests/host/TestPictures.h"
 
 extern char** environ;
 
 namespace impaginatore::testing {
 namespace {
-
-// The CRC-32 of PNG chunks.
-uint32_t Crc32(const QByteArray& bytes) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (char byte : bytes) {
-        crc ^= static_cast<unsigned char>(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void PutBigEndian(QByteArray& bytes, int at, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
-}
 
 // Words "h001 h002 ...": about 25 points each at the tool's default 10 points.
 std::string Words(int count) {
@@ -216,10 +201,7 @@ TEST_F(ToolOutcomeTest, RunningOutOfMemoryIsSaidInOneLine) {
     ASSERT_TRUE(small.save(Path("small.png"), "PNG"));
     QFile smallFile(Path("small.png"));
     ASSERT_TRUE(smallFile.open(QIODevice::ReadOnly));
-    QByteArray png = smallFile.readAll();
-    PutBigEndian(png, 16, 12000);
-    PutBigEndian(png, 20, 12000);
-    PutBigEndian(png, 29, Crc32(png.mid(12, 17)));
+    const QByteArray png = PngAnnouncing(smallFile.readAll(), 12000, 12000);
     QFile big(Path("big.png"));
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
     big.write(png);

@@ -105,6 +105,33 @@ QByteArray WithoutAdobeMarker(QByteArray jpeg) {
     return jpeg;
 }
 
+namespace {
+// The CRC-32 of PNG chunks.
+uint32_t Crc32(const QByteArray& bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (char byte : bytes) {
+        crc ^= static_cast<unsigned char>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void PutBigEndian(QByteArray& bytes, int at, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
+}
+}  // namespace
+
+QByteArray PngAnnouncing(const QByteArray& png, uint32_t width, uint32_t height) {
+    // The header chunk's data follow the 8-byte signature and the chunk's length and type.
+    QByteArray announcing = png;
+    PutBigEndian(announcing, 16, width);
+    PutBigEndian(announcing, 20, height);
+    PutBigEndian(announcing, 29, Crc32(announcing.mid(12, 17)));
+    return announcing;
+}
+
 QByteArray ProgressiveJpeg(const QImage& image) {
     QByteArray bytes;
     QBuffer buffer(&bytes);

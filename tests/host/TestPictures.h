@@ -26,6 +26,10 @@ QImage SmoothColours(int width, int height);
 // default).
 QByteArray Encoded(const QImage& image, const char* format, int quality = -1);
 
+// A copy of the PNG file `png` whose header announces `width` x `height` pixels over the data it
+// has, the header's checksum made right: a picture too big to decode from a tiny file.
+QByteArray PngAnnouncing(const QByteArray& png, uint32_t width, uint32_t height);
+
 // `image` as a progressive JPEG of quality 90: several scans, each over the whole picture.
 QByteArray ProgressiveJpeg(const QImage& image);
 
