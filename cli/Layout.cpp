@@ -22,11 +22,20 @@ constexpr std::u32string_view kParagraphEnd = U"\r\n";
 
 }  // namespace
 
-size_t Job::Characters() const {
-    size_t characters = 0;
-    for (const InputFile& file : files)
-        characters += PageCharacters(file.input);
-    return characters;
+bool Job::CountsPages() const {
+    // Read as PrintEdge reads the patterns: %p, %P, %f and %% are taken two characters at a time.
+    for (const std::u32string* pattern : {&header, &footer}) {
+        for (size_t i = 0; i + 1 < pattern->size(); ++i) {
+            if ((*pattern)[i] != U'%')
+                continue;
+            const char32_t next = (*pattern)[i + 1];
+            if (next == U'P')
+                return true;
+            if (next == U'p' || next == U'f' || next == U'%')
+                ++i;
+        }
+    }
+    return false;
 }
 
 void ApplyOptions(const Options& options, Impaginatore& engine) {

@@ -33,8 +33,8 @@ struct Job {
     std::u32string header, footer;
     int32_t headerAlign = 2, footerAlign = 2;
     bool Decorated() const { return !header.empty() || !footer.empty(); }
-
-    size_t Characters() const;  // of every file's pages, as the layout counts them
+    // Whether the header or the footer gives the page count (%P), which a first run finds.
+    bool CountsPages() const;
 };
 
 // Copies the layout options into the engine's settings. The font is a copy of the engine's

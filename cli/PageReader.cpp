@@ -51,7 +51,7 @@ std::u32string_view PageReader::Ahead(size_t atLeast) {
             break;
         }
         from = std::max(from, limit > 0 ? limit - 1 : 0);  // a CR last may meet its LF next
-        DecodeMore(true);
+        DecodeMore();
     }
     // A character past the view, when there is one, is decoded already: EndsAfter need not
     // decode, which would move the view's characters.
@@ -83,21 +83,16 @@ size_t PageReader::SkipPage() {
     }
 }
 
-bool PageReader::DecodeMore(bool gathering) {
+bool PageReader::DecodeMore() {
     if (decoder_.Done())
         return false;
     const size_t read = position_;
     buffer_.erase(0, read);
     feedSearched_ -= read;
     position_ = 0;
-    // Not while a long paragraph is being gathered (nothing read since the last piece).
+    // Not while a view is being gathered (nothing read since the last piece).
     if (read > 0 && buffer_.capacity() > kShrinkAbove && buffer_.size() < buffer_.capacity() / 4)
         buffer_.shrink_to_fit();
-    if (gathering && buffer_.size() + pieceBytes_ > buffer_.capacity()) {
-        // About to grow for a view: room for the rest of the line at once, so that a long
-        // paragraph is not copied at every doubling, which would hold two copies of it.
-        buffer_.reserve(buffer_.size() + decoder_.BytesToLineEnd() + 2 * pieceBytes_ + 4);
-    }
     decoder_.DecodeNext(pieceBytes_, buffer_);
     return true;
 }

@@ -45,9 +45,8 @@ class PageReader {
     size_t SkipPage();
 
   private:
-    // Decodes another piece of the file, dropping what was read; false at its end. `gathering`
-    // when the piece goes on a view being gathered, which may be a long paragraph.
-    bool DecodeMore(bool gathering = false);
+    // Decodes another piece of the file, dropping what was read; false at its end.
+    bool DecodeMore();
     // The index in buffer_ of the form feed ending the page, or of the buffer's end when none
     // is decoded yet.
     size_t PageLimit();

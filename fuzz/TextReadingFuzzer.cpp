@@ -7,6 +7,8 @@
 // - the position map of added CRs gives back the input's character counts;
 // - decoded a piece at a time, with pieces of a size the input chooses, the pieces join to
 //   exactly the whole decode, added CRs included, and the counts of input characters agree;
+// - the encoding decided over the bytes given in pieces of that size is the whole input's, with
+//   the same count of characters;
 // - the page reader, on pieces of that size, gives SplitPages' pages of the whole text, each
 //   view whole paragraphs;
 // - the sample-file reader gives the same characters (without the line-end changes), with one
@@ -143,6 +145,14 @@ void CheckPieces(std::string_view bytes, size_t pieceBytes, size_t atLeast) {
     }
     if (joined.text != whole.text || joined.addedCarriageReturns != whole.addedCarriageReturns)
         Finding("the pieces do not join to the whole decode", bytes);
+
+    impaginatore::cli::EncodingScan scan;
+    for (size_t at = 0; at < bytes.size(); at += pieceBytes)
+        scan.Add(bytes.substr(at, pieceBytes));
+    if (scan.Result() != whole.encoding)
+        Finding("the encoding of the pieces is not the whole input's", bytes);
+    if (scan.Characters() != whole.InputCharacters(whole.text.size()))
+        Finding("the pieces count other characters than the whole decode", bytes);
 
     const EncodedInput input{std::string(bytes)};
     if (input.Characters() != whole.InputCharacters(whole.text.size()))
