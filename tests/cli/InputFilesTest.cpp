@@ -24,6 +24,7 @@
 #include "cli/InputFiles.h"
 #include "cli/InputText.h"
 #include "cli/Layout.h"
+#include "cli/PageReader.h"
 
 namespace impaginatore::cli {
 namespace {
@@ -144,6 +145,45 @@ TEST(InputFilesTest, ASourceReadInPiecesDecodesAsTheWhole) {
             }
             EXPECT_EQ(whole.InputCharacters(whole.text.size() / 2),
                       InputCharacters(input, whole.text.size() / 2));
+        }
+    }
+}
+
+TEST(InputFilesTest, PagesReadFromASourceInViewsOfAtMostSoManyCharacters) {
+    for (const Row& row : SourceRows()) {
+        SCOPED_TRACE(row.why);
+        const InputText whole = DecodeInput(row.bytes);
+        const std::vector<std::u32string_view> expected = SplitPages(whole.text);
+        const EncodedInput input = Trickled(row.bytes, 4096);
+        for (const auto& [atLeast, atMost] : std::vector<std::pair<size_t, size_t>>{
+                 {0, 1}, {0, 7}, {4096, 5000}, {100000, 100000}, {10, SIZE_MAX}}) {
+            SCOPED_TRACE("views of at least " + std::to_string(atLeast) + ", at most " +
+                         std::to_string(atMost));
+            PageReader reader(input, 4096);
+            std::vector<std::u32string> pages;
+            while (reader.NextPage()) {
+                std::u32string page;
+                bool endedWithCr = false;
+                while (!reader.AtPageEnd()) {
+                    const std::u32string_view view = reader.Ahead(atLeast, atMost);
+                    ASSERT_FALSE(view.empty());
+                    // One past the bound only to keep a CR with its LF.
+                    ASSERT_LE(view.size(), atMost == SIZE_MAX ? atMost : atMost + 1);
+                    if (view.size() > atMost) {
+                        EXPECT_TRUE(view.ends_with(U"\r\n"));
+                    }
+                    if (endedWithCr) {
+                        EXPECT_NE(U'\n', view.front()) << "a view ended between a CR and its LF";
+                    }
+                    endedWithCr = view.back() == U'\r';
+                    page += view;
+                    reader.Skip(view.size());
+                }
+                pages.push_back(std::move(page));
+            }
+            ASSERT_EQ(expected.size(), pages.size());
+            for (size_t i = 0; i < pages.size(); ++i)
+                EXPECT_TRUE(expected[i] == pages[i]) << "page " << i + 1;
         }
     }
 }
