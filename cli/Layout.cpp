@@ -274,7 +274,7 @@ void LayoutDriver::PrintLongParagraph(PageReader& page, const Progress& progress
             progress(done_);
         if (rest)
             return;
-        window = std::max(kPieceCharacters, 2 * taken);
+        window = taken + taken / 4 + kPieceCharacters;
     }
 }
 

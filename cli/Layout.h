@@ -57,7 +57,7 @@ class LayoutDriver {
     using Progress = std::function<void(size_t charactersDone)>;
 
     // A paragraph longer than this many characters is read and printed a piece at a time.
-    static constexpr size_t kLongParagraph = 1 << 20;
+    static constexpr size_t kLongParagraph = 1 << 16;
 
     // `printer` is the surface of the engine's documents (the host's current printer): the
     // driver reads where the output stands on it.
