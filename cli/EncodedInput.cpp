@@ -1,6 +1,7 @@
 #include "cli/EncodedInput.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "surface/SystemCodePage.h"
 
@@ -12,6 +13,15 @@ bool IsContinuation(char byte) {
     return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
+// The length of the UTF-8 sequence that `lead` begins, 0 when no sequence begins so.
+size_t SequenceLength(char lead) {
+    const auto byte = static_cast<unsigned char>(lead);
+    return (byte & 0xE0) == 0xC0 ? 2 : (byte & 0xF0) == 0xE0 ? 3 : (byte & 0xF8) == 0xF0 ? 4 : 0;
+}
+
+// Bytes read from a source at a time.
+constexpr size_t kStagedBytes = 65536;
+
 constexpr char32_t kByteOrderMark = U'\uFEFF';
 
 }  // namespace
@@ -20,31 +30,117 @@ Encoding EncodingOf(std::string_view bytes) {
     return IsUtf8(bytes) ? Encoding::Utf8 : Encoding::Windows1252;
 }
 
-EncodedInput::EncodedInput(std::string bytes)
-    : bytes_(std::move(bytes)), encoding_(EncodingOf(bytes_)) {}
+size_t BytesInMemory::ReadAt(uint64_t offset, char* buffer, size_t size) {
+    if (offset >= bytes_.size())
+        return 0;
+    const size_t copied = std::min(size, bytes_.size() - static_cast<size_t>(offset));
+    std::memcpy(buffer, bytes_.data() + offset, copied);
+    return copied;
+}
 
-size_t EncodedInput::Characters() const {
-    if (encoding_ == Encoding::Windows1252)
-        return bytes_.size();
-    const auto characters = static_cast<size_t>(std::count_if(
-        bytes_.begin(), bytes_.end(), [](char byte) { return !IsContinuation(byte); }));
-    const bool byteOrderMark = std::string_view(bytes_).starts_with("\xEF\xBB\xBF");
-    return characters - (byteOrderMark ? 1 : 0);
+void EncodingScan::Add(std::string_view bytes) {
+    bytes_ += bytes.size();
+    starts_ += static_cast<uint64_t>(
+        std::count_if(bytes.begin(), bytes.end(), [](char byte) { return !IsContinuation(byte); }));
+    if (first_.size() < 3)
+        first_.append(bytes.substr(0, 3 - first_.size()));
+    if (!valid_)
+        return;
+    if (!carry_.empty()) {
+        // Finish the sequence the last piece cut off.
+        const size_t length = SequenceLength(carry_.front());
+        const size_t taken = std::min(length - carry_.size(), bytes.size());
+        carry_.append(bytes.substr(0, taken));
+        bytes.remove_prefix(taken);
+        if (carry_.size() < length)
+            return;
+        char32_t c = 0;
+        valid_ = DecodeUtf8Sequence(carry_, c) == length;
+        carry_.clear();
+        if (!valid_)
+            return;
+    }
+    for (size_t i = 0; i < bytes.size();) {
+        i += AsciiPrefix(bytes.substr(i));
+        if (i == bytes.size())
+            break;
+        const size_t length = SequenceLength(bytes[i]);
+        if (length == 0) {
+            valid_ = false;
+            return;
+        }
+        if (bytes.size() - i < length) {
+            carry_ = bytes.substr(i);  // judged with the bytes that follow
+            return;
+        }
+        char32_t c = 0;
+        if (DecodeUtf8Sequence(bytes.substr(i), c) != length) {
+            valid_ = false;
+            return;
+        }
+        i += length;
+    }
+}
+
+size_t EncodingScan::Characters() const {
+    if (Result() == Encoding::Windows1252)
+        return static_cast<size_t>(bytes_);
+    return static_cast<size_t>(starts_) - (first_ == "\xEF\xBB\xBF" ? 1 : 0);
+}
+
+EncodedInput::EncodedInput(std::string bytes) : encoding_(EncodingOf(bytes)), characters_(0) {
+    EncodingScan scan;
+    scan.Add(bytes);
+    characters_ = scan.Characters();
+    source_ = std::make_shared<BytesInMemory>(std::move(bytes));
+}
+
+PieceDecoder::PieceDecoder(const EncodedInput& input) : encoding_(input.TextEncoding()) {
+    if (const std::optional<std::string_view> whole = input.Source().Whole()) {
+        pending_ = *whole;
+        return;
+    }
+    source_ = &input.Source();
+    sourceDone_ = false;
+    Fill(kStagedBytes);
+}
+
+void PieceDecoder::Fill(size_t wanted) {
+    if (sourceDone_ || pending_.size() >= wanted)
+        return;
+    // What is pending lies at the end of staging_: moved to its front, then read after.
+    const size_t kept = pending_.size();
+    if (kept > 0)
+        std::memmove(staging_.data(), pending_.data(), kept);
+    staging_.resize(std::max({staging_.size(), wanted, kStagedBytes}));
+    size_t filled = kept;
+    while (filled < wanted) {
+        const size_t got =
+            source_->ReadAt(sourceOffset_, staging_.data() + filled, staging_.size() - filled);
+        if (got == 0) {
+            sourceDone_ = true;
+            break;
+        }
+        filled += got;
+        sourceOffset_ += got;
+    }
+    pending_ = std::string_view(staging_.data(), filled);
 }
 
 bool PieceDecoder::DecodeNext(size_t bytes, std::u32string& text,
                               std::vector<size_t>* addedCarriageReturns) {
-    if (Done())
+    bytes = std::max<size_t>(bytes, 1);
+    // The longest UTF-8 sequence has three bytes after the one the bound may fall on.
+    Fill(bytes + 3);
+    if (pending_.empty())
         return false;
-    size_t end = next_ + std::min(std::max<size_t>(bytes, 1), bytes_.size() - next_);
-    const std::string_view piece = [&] {
-        if (encoding_ == Encoding::Utf8) {
-            while (end < bytes_.size() && IsContinuation(bytes_[end]))
-                ++end;
-        }
-        return bytes_.substr(next_, end - next_);
-    }();
-    next_ = end;
+    size_t end = std::min(bytes, pending_.size());
+    if (encoding_ == Encoding::Utf8) {
+        for (int k = 0; k < 3 && end < pending_.size() && IsContinuation(pending_[end]); ++k)
+            ++end;
+    }
+    const std::string_view piece = pending_.substr(0, end);
+    pending_.remove_prefix(end);
     for (size_t i = 0; i < piece.size();) {
         if (const size_t ascii = AsciiPrefix(piece.substr(i))) {
             AddAscii(piece.substr(i, ascii), text, addedCarriageReturns);
@@ -63,12 +159,10 @@ bool PieceDecoder::DecodeNext(size_t bytes, std::u32string& text,
         Add(c, text, addedCarriageReturns);
         i += length;
     }
+    // So that Done() tells whether anything is left.
+    if (pending_.empty())
+        Fill(1);
     return true;
-}
-
-size_t PieceDecoder::BytesToLineEnd() const {
-    const size_t end = bytes_.find_first_of("\n\f", next_);
-    return (end == std::string_view::npos ? bytes_.size() : end + 1) - next_;
 }
 
 void PieceDecoder::Add(char32_t c, std::u32string& text,

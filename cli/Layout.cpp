@@ -23,11 +23,20 @@ constexpr std::u32string_view kParagraphEnd = U"\r\n";
 
 }  // namespace
 
-size_t Job::Characters() const {
-    size_t characters = 0;
-    for (const InputFile& file : files)
-        characters += PageCharacters(file.input);
-    return characters;
+bool Job::CountsPages() const {
+    // Read as PrintEdge reads the patterns: %p, %P, %f and %% are taken two characters at a time.
+    for (const std::u32string* pattern : {&header, &footer}) {
+        for (size_t i = 0; i + 1 < pattern->size(); ++i) {
+            if ((*pattern)[i] != U'%')
+                continue;
+            const char32_t next = (*pattern)[i + 1];
+            if (next == U'P')
+                return true;
+            if (next == U'p' || next == U'f' || next == U'%')
+                ++i;
+        }
+    }
+    return false;
 }
 
 void ApplyOptions(const Options& options, Impaginatore& engine) {
@@ -144,17 +153,37 @@ size_t LayoutDriver::FitOnFirstPage(const Job& job) {
 
 LayoutDriver::Measured LayoutDriver::MeasureAhead(PageReader& page, bool below) {
     // The query reads no character before its start, and a text of whole paragraphs ends where
-    // a longer one has a paragraph end: the answers agree unless this one counted to the end.
+    // a longer one has a paragraph end: the answers agree unless this one counted to the end. A
+    // text that ends inside a long paragraph agrees when what follows the answer settles it.
     for (size_t ahead = kQueryCharacters;;) {
         Measured measured;
-        measured.text = page.Ahead(ahead);
+        measured.text = page.Ahead(ahead, 2 * ahead);
         measured.counted = engine_.GetNextPage(measured.text, 1, measured.lastChar, below);
-        if (measured.lastChar < 0 ||
-            static_cast<size_t>(measured.lastChar) < measured.text.size() ||
-            page.EndsAfter(measured.text.size())) {
+        const std::u32string_view text = measured.text;
+        if (measured.lastChar < 0 || page.EndsAfter(text.size()))
+            return measured;
+        if (static_cast<size_t>(measured.lastChar) < text.size() &&
+            (text.ends_with(kParagraphEnd) ||
+             Settled(text, CutAt(text, 0, measured.counted, measured.lastChar).next))) {
             return measured;
         }
-        ahead = std::max(ahead * 2, measured.text.size());
+        ahead = std::max(ahead * 2, text.size());
+    }
+}
+
+bool LayoutDriver::Settled(std::u32string_view text, size_t next) {
+    // Counted lines that end a paragraph of the text, or are followed by one's end.
+    if (text.find(kParagraphEnd, next >= 2 ? next - 2 : 0) != std::u32string_view::npos)
+        return true;
+    // More than the sheet's width after them: no line before is the paragraph's last (the
+    // paragraph's rest is wider still: a text is never narrower than a piece of it), and each
+    // ends where the text past the view cannot move it, since that lies beyond a line's width.
+    const float sheet = printer_.ScaleWidth();
+    for (size_t length = 64;; length *= 2) {
+        if (engine_.TextWidth(text.substr(next, length)) > sheet)
+            return true;
+        if (length >= text.size() - next)
+            return false;
     }
 }
 
@@ -206,15 +235,93 @@ void LayoutDriver::PrintBelow(PageReader& page, const Progress& progress) {
     while (!page.AtPageEnd()) {
         // Whole paragraphs through the first one that reaches kPieceCharacters. Each piece ends
         // with its paragraph's CR LF, which opens no paragraph of its own, so the pieces print
-        // exactly as the whole text would. A paragraph longer than that is one piece: the
-        // engine justifies a paragraph's last line apart, so it must see the paragraph whole.
-        const std::u32string_view piece = page.Ahead(kPieceCharacters);
+        // exactly as the whole text would. A paragraph longer than that is one piece, unless it
+        // is longer than longParagraph_: the paragraphs before it go first, then it goes a few
+        // pages at a time.
+        std::u32string_view piece = page.Ahead(kPieceCharacters, longParagraph_);
+        if (!piece.ends_with(kParagraphEnd) && !page.EndsAfter(piece.size())) {
+            const size_t paragraphEnd = piece.rfind(kParagraphEnd);
+            if (paragraphEnd == std::u32string_view::npos) {
+                PrintLongParagraph(page, progress);
+                continue;
+            }
+            piece = piece.substr(0, paragraphEnd + kParagraphEnd.size());
+        }
         engine_.DocumentPrintText(piece, true);
         done_ += piece.size();
         page.Skip(piece.size());
         if (progress)
             progress(done_);
     }
+}
+
+void LayoutDriver::PrintLongParagraph(PageReader& page, const Progress& progress) {
+    for (size_t window = kPieceCharacters;;) {
+        // The paragraph through its end, or its next `window` characters.
+        const std::u32string_view view = page.Ahead(0, window);
+        const bool rest = view.ends_with(kParagraphEnd) || page.EndsAfter(view.size());
+        size_t taken = view.size();
+        if (rest)
+            engine_.DocumentPrintText(view, true);  // from a line start, it breaks as it did
+        else
+            taken = PrintLinesOf(view);
+        if (taken == 0) {
+            window *= 2;  // not a page of lines that the rest cannot move: a longer view
+            continue;
+        }
+        done_ += taken;
+        page.Skip(taken);
+        if (progress)
+            progress(done_);
+        if (rest)
+            return;
+        window = taken + taken / 4 + kPieceCharacters;
+    }
+}
+
+size_t LayoutDriver::PrintLinesOf(std::u32string_view paragraph) {
+    // The page-capacity query breaks lines as the print does: asked for a page of lines from a
+    // line start, it tells where the last of them ends. It is asked for a page from the top,
+    // and the place on the page, which it moves there, put back.
+    const float x = printer_.CurrentX();
+    const float y = printer_.CurrentY();
+    const auto count = [&](std::u32string_view text, size_t from, int32_t& lastChar) {
+        const bool counted =
+            engine_.GetNextPage(text, static_cast<int32_t>(from + 1), lastChar, false);
+        printer_.SetCurrentX(x);
+        printer_.SetCurrentY(y);
+        return counted;
+    };
+    for (size_t from = 0;;) {
+        int32_t lastChar = 0;
+        const bool counted = count(paragraph, from, lastChar);
+        Cut cut = CutAt(paragraph, from, counted, lastChar);
+        if (!counted) {
+            // The query stops before a character wider than the line, which the print puts on a
+            // line of its own: a piece that ends with it ends as the paragraph's line does.
+            cut.end = cut.next + 1;
+            cut.next = cut.end + (cut.end < paragraph.size() && paragraph[cut.end] == U' ' ? 1 : 0);
+        }
+        if (cut.next >= paragraph.size() || !Settled(paragraph, cut.next))
+            return 0;
+        // Printed on its own, the piece's last line is the last of a text, which breaks again
+        // when it is exactly as wide as the line and holds a space: counted again from `from`,
+        // the piece must fill the page as it did.
+        int32_t again = 0;
+        if (!counted || (count(paragraph.substr(0, cut.end), from, again) &&
+                         static_cast<size_t>(again) >= cut.end)) {
+            PrintGoingOn(paragraph.substr(0, cut.end), true);
+            return cut.next;
+        }
+        from = cut.next;  // that line inside the piece, with the next page's lines
+    }
+}
+
+void LayoutDriver::PrintGoingOn(std::u32string_view piece, bool below) {
+    const bool keep = engine_.DoNotGiustifyLastLine;
+    engine_.DoNotGiustifyLastLine = false;
+    engine_.DocumentPrintText(piece, below);
+    engine_.DoNotGiustifyLastLine = keep;
 }
 
 void LayoutDriver::PrintPaged(const Job& job, const Progress& progress) {
@@ -272,13 +379,8 @@ void LayoutDriver::PrintPiece(std::u32string_view piece, bool below, bool endsPa
     }
     if (whole > 0)
         engine_.DocumentPrintText(piece.substr(0, whole), below);
-    if (whole < piece.size()) {
-        // The paragraph goes on on the next page: its line here is not its last.
-        const bool keep = engine_.DoNotGiustifyLastLine;
-        engine_.DoNotGiustifyLastLine = false;
-        engine_.DocumentPrintText(piece.substr(whole), below || whole > 0);
-        engine_.DoNotGiustifyLastLine = keep;
-    }
+    if (whole < piece.size())
+        PrintGoingOn(piece.substr(whole), below || whole > 0);  // the paragraph goes on
     engine_.DownMargin = down;
 }
 

@@ -33,8 +33,8 @@ struct Job {
     std::u32string header, footer;
     int32_t headerAlign = 2, footerAlign = 2;
     bool Decorated() const { return !header.empty() || !footer.empty(); }
-
-    size_t Characters() const;  // of every file's pages, as the layout counts them
+    // Whether the header or the footer gives the page count (%P), which a first run finds.
+    bool CountsPages() const;
 };
 
 // Copies the layout options into the engine's settings. The font is a copy of the engine's
@@ -56,9 +56,13 @@ class LayoutDriver {
     // Called after each piece: how many characters of the job are done.
     using Progress = std::function<void(size_t charactersDone)>;
 
+    // A paragraph longer than this many characters is read and printed a piece at a time.
+    static constexpr size_t kLongParagraph = 1 << 16;
+
     // `printer` is the surface of the engine's documents (the host's current printer): the
     // driver reads where the output stands on it.
-    LayoutDriver(Impaginatore& engine, Surface& printer) : engine_(engine), printer_(printer) {}
+    LayoutDriver(Impaginatore& engine, Surface& printer, size_t longParagraph = kLongParagraph)
+        : engine_(engine), printer_(printer), longParagraph_(longParagraph) {}
 
     // Prints the whole job into the open document. Without header or footer the engine breaks
     // the pages; with them the job is printed page by page, each page's text cut where the
@@ -89,6 +93,21 @@ class LayoutDriver {
     void PlacePicture(const Job& job, PageReader& page);
     // Prints the rest of the page below the output so far, a few paragraphs per call.
     void PrintBelow(PageReader& page, const Progress& progress);
+    // Prints the paragraph at the reading position, longer than longParagraph_, below the
+    // output so far: a few pages of its lines per call, the rest of it once that is short.
+    void PrintLongParagraph(PageReader& page, const Progress& progress);
+    // Prints the first lines of `paragraph`, the beginning of a paragraph from one of its line
+    // starts, that are the paragraph's whatever follows, as the whole paragraph prints them;
+    // returns the characters they took (a space they break at included). 0, printing nothing,
+    // when the view is too short to tell.
+    size_t PrintLinesOf(std::u32string_view paragraph);
+    // A paragraph's beginning printed as it prints within the paragraph: its last line is not
+    // the paragraph's last.
+    void PrintGoingOn(std::u32string_view piece, bool below);
+    // Whether the lines the page-capacity query counted in `text` before `next` are those of the
+    // whole text it is the beginning of, whatever follows: a paragraph of it ends after `next`,
+    // or it holds more than a line's width after `next`.
+    bool Settled(std::u32string_view text, size_t next);
     // Page by page, for headers and footers.
     void PrintPaged(const Job& job, const Progress& progress);
     // One page's piece of text, measured to fit: printed without a page break, and a
@@ -111,6 +130,7 @@ class LayoutDriver {
 
     Impaginatore& engine_;
     Surface& printer_;
+    size_t longParagraph_;
     size_t done_ = 0;  // characters of the job handed to the engine
     int pageCount_ = 0;
 };

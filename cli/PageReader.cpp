@@ -32,7 +32,8 @@ bool PageReader::NextPage() {
     return position_ < buffer_.size();  // a form feed that ends the text adds no page
 }
 
-std::u32string_view PageReader::Ahead(size_t atLeast) {
+std::u32string_view PageReader::Ahead(size_t atLeast, size_t atMost) {
+    atMost = std::max<size_t>(atMost, 1);
     // Offsets from the reading position, which stay right when DecodeMore drops what was read.
     size_t from = atLeast;  // where the CR of the view's last line end may lie at the earliest
     size_t end = 0;
@@ -46,12 +47,18 @@ std::u32string_view PageReader::Ahead(size_t atLeast) {
                 break;
             }
         }
-        if (position_ + limit < buffer_.size() || decoder_.Done()) {
-            end = limit;  // to the page's end
+        if (position_ + limit < buffer_.size() || decoder_.Done() || limit > atMost) {
+            end = limit;  // to the page's end, or as far as is decoded
             break;
         }
         from = std::max(from, limit > 0 ? limit - 1 : 0);  // a CR last may meet its LF next
-        DecodeMore(true);
+        DecodeMore();
+    }
+    if (end > atMost) {
+        end = atMost;
+        // Never between the CR and the LF of a line end, which would make the CR a character.
+        if (buffer_[position_ + end - 1] == U'\r' && buffer_[position_ + end] == U'\n')
+            ++end;
     }
     // A character past the view, when there is one, is decoded already: EndsAfter need not
     // decode, which would move the view's characters.
@@ -83,21 +90,16 @@ size_t PageReader::SkipPage() {
     }
 }
 
-bool PageReader::DecodeMore(bool gathering) {
+bool PageReader::DecodeMore() {
     if (decoder_.Done())
         return false;
     const size_t read = position_;
     buffer_.erase(0, read);
     feedSearched_ -= read;
     position_ = 0;
-    // Not while a long paragraph is being gathered (nothing read since the last piece).
+    // Not while a view is being gathered (nothing read since the last piece).
     if (read > 0 && buffer_.capacity() > kShrinkAbove && buffer_.size() < buffer_.capacity() / 4)
         buffer_.shrink_to_fit();
-    if (gathering && buffer_.size() + pieceBytes_ > buffer_.capacity()) {
-        // About to grow for a view: room for the rest of the line at once, so that a long
-        // paragraph is not copied at every doubling, which would hold two copies of it.
-        buffer_.reserve(buffer_.size() + decoder_.BytesToLineEnd() + 2 * pieceBytes_ + 4);
-    }
     decoder_.DecodeNext(pieceBytes_, buffer_);
     return true;
 }

@@ -6,6 +6,7 @@
 // pieces asked for, not of the file.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,9 +30,10 @@ class PageReader {
     bool NextPage();
 
     // The current page from the reading position on: all of it, or its whole paragraphs through
-    // the first CR LF whose CR lies at index `atLeast` or later of the view. Valid until the
-    // reader is next used.
-    std::u32string_view Ahead(size_t atLeast);
+    // the first CR LF whose CR lies at index `atLeast` or later of the view; but no more than
+    // `atMost` characters (one more when the last of them is the CR of a CR LF), so that a long
+    // paragraph is read a piece at a time. Valid until the reader is next used.
+    std::u32string_view Ahead(size_t atLeast, size_t atMost = SIZE_MAX);
 
     // Whether the page ends `characters` after the reading position (nothing of it is left
     // there). `characters` is at most the size of what Ahead returned last.
@@ -45,9 +47,8 @@ class PageReader {
     size_t SkipPage();
 
   private:
-    // Decodes another piece of the file, dropping what was read; false at its end. `gathering`
-    // when the piece goes on a view being gathered, which may be a long paragraph.
-    bool DecodeMore(bool gathering = false);
+    // Decodes another piece of the file, dropping what was read; false at its end.
+    bool DecodeMore();
     // The index in buffer_ of the form feed ending the page, or of the buffer's end when none
     // is decoded yet.
     size_t PageLimit();

@@ -116,12 +116,35 @@ class SilencedStderr {
     int saved_;
 };
 
+// The option that makes the job read its text a second time, or nothing: the page count of
+// %P comes from a first run, and --fit counts the characters of all of it.
+std::string SecondReadingFor(const Options& options, const Job& job) {
+    if (options.action == Action::Fit)
+        return "--fit";
+    if (options.action != Action::CountPages && job.CountsPages())
+        return "%P in --header or --footer";
+    return {};
+}
+
 Job ReadJob(const Options& options) {
     Job job;
+    job.header = DecodeInput(options.header.value_or("")).text;
+    job.footer = DecodeInput(options.footer.value_or("")).text;
+    job.headerAlign = options.headerAlign;
+    job.footerAlign = options.footerAlign;
+    const std::string againFor = SecondReadingFor(options, job);
     const std::vector<std::string> names =
         options.files.empty() ? std::vector<std::string>{"-"} : options.files;
-    for (const std::string& name : names)
-        job.files.push_back({name, EncodedInput(ReadInputBytes(name))});  // decoded as printed
+    bool standardInput = false;
+    for (const std::string& name : names) {
+        // Standard input named again holds nothing more: the first took all of it.
+        if (name == "-" && standardInput) {
+            job.files.push_back({name, EncodedInput(std::string())});
+            continue;
+        }
+        standardInput = standardInput || name == "-";
+        job.files.push_back({name, OpenInput(name, againFor)});  // decoded as printed
+    }
     if (const auto& file = options.picture ? options.picture : options.pictureBeside) {
         const char* option = options.picture ? "--picture" : "--picture-beside";
         try {
@@ -132,10 +155,6 @@ Job ReadJob(const Options& options) {
         }
         job.pictureBeside = options.pictureBeside.has_value();
     }
-    job.header = DecodeInput(options.header.value_or("")).text;
-    job.footer = DecodeInput(options.footer.value_or("")).text;
-    job.headerAlign = options.headerAlign;
-    job.footerAlign = options.footerAlign;
     return job;
 }
 
@@ -151,6 +170,7 @@ QString JobName(const Options& options) {
 // every piece (so the progress line of the real run can name pages).
 struct DryRun {
     int pages = 0;
+    size_t characters = 0;                          // of every file's pages
     std::vector<std::pair<size_t, int>> pageAfter;  // characters done, page then
 };
 
@@ -165,6 +185,7 @@ DryRun LayOutWithoutPrinting(Host& host, const std::shared_ptr<Surface>& printer
     driver.Print(job, [&](size_t done) {
         StopIfInterrupted();
         run.pageAfter.emplace_back(done, counting.Only()->Pages());
+        run.characters = done;
     });
     engine.DocumentEnd();
     run.pages = counting.Only()->Pages();
@@ -176,7 +197,8 @@ DryRun LayOutWithoutPrinting(Host& host, const std::shared_ptr<Surface>& printer
 // instead (for tests, which have no one to close the window).
 int ShowPreview(Host& host, PrinterModule& module, const std::shared_ptr<Surface>& printer,
                 const Options& options, const Job& job) {
-    const int pageCount = LayOutWithoutPrinting(host, printer, options, job).pages;
+    const int pageCount =
+        job.CountsPages() ? LayOutWithoutPrinting(host, printer, options, job).pages : 0;
     const std::unique_ptr<PreviewPages> pages = module.NewPreview(printer);
     OneSurfaceHost previewHost(host, pages->Printer());
     Impaginatore engine(previewHost);
@@ -236,9 +258,13 @@ int Run(const Options& options, ToolHost& host, PrinterModule* module) {
     if (options.preview)
         return ShowPreview(host, *module, printer, options, job);
 
-    // The dry run gives %P, and the pages of the progress line.
+    // The dry run gives %P, and the pages of the progress line, which is left out rather than
+    // have a stream read twice.
+    const bool rereadable =
+        std::all_of(job.files.begin(), job.files.end(),
+                    [](const InputFile& file) { return file.input.Rereadable(); });
     DryRun dryRun;
-    if (job.Decorated() || (isatty(fileno(stderr)) && !options.quiet))
+    if (job.CountsPages() || (rereadable && isatty(fileno(stderr)) && !options.quiet))
         dryRun = LayOutWithoutPrinting(host, printer, options, job);
     std::optional<ProgressLine> progress;
     if (ProgressLine::Wanted(stderr, options.quiet, dryRun.pages))
@@ -249,8 +275,7 @@ int Run(const Options& options, ToolHost& host, PrinterModule* module) {
     engine.DocumentStart();
     LayoutDriver driver(engine, *printer);
     driver.SetPageCount(dryRun.pages);
-    // The share done is shown only on the progress line; counting decodes the whole input.
-    const size_t total = progress ? std::max<size_t>(job.Characters(), 1) : 1;
+    const size_t total = std::max<size_t>(dryRun.characters, 1);
     size_t piece = 0;
     driver.Print(job, [&](size_t done) {
         StopIfInterrupted();

@@ -7,8 +7,11 @@
 // - the position map of added CRs gives back the input's character counts;
 // - decoded a piece at a time, with pieces of a size the input chooses, the pieces join to
 //   exactly the whole decode, added CRs included, and the counts of input characters agree;
+// - the encoding decided over the bytes given in pieces of that size is the whole input's, with
+//   the same count of characters;
 // - the page reader, on pieces of that size, gives SplitPages' pages of the whole text, each
-//   view whole paragraphs;
+//   view whole paragraphs; and with views of at most so many characters, the same pages, no
+//   view longer than that but to keep a CR with its LF;
 // - the sample-file reader gives the same characters (without the line-end changes), with one
 //   trailing CR LF removed;
 // - the shared UTF-8 decoder and validity check, which skip over ASCII eight bytes at a time,
@@ -144,6 +147,14 @@ void CheckPieces(std::string_view bytes, size_t pieceBytes, size_t atLeast) {
     if (joined.text != whole.text || joined.addedCarriageReturns != whole.addedCarriageReturns)
         Finding("the pieces do not join to the whole decode", bytes);
 
+    impaginatore::cli::EncodingScan scan;
+    for (size_t at = 0; at < bytes.size(); at += pieceBytes)
+        scan.Add(bytes.substr(at, pieceBytes));
+    if (scan.Result() != whole.encoding)
+        Finding("the encoding of the pieces is not the whole input's", bytes);
+    if (scan.Characters() != whole.InputCharacters(whole.text.size()))
+        Finding("the pieces count other characters than the whole decode", bytes);
+
     const EncodedInput input{std::string(bytes)};
     if (input.Characters() != whole.InputCharacters(whole.text.size()))
         Finding("the stored input counts other characters", bytes);
@@ -176,6 +187,32 @@ void CheckPieces(std::string_view bytes, size_t pieceBytes, size_t atLeast) {
     }
     if (page != expected.size())
         Finding("the reader gives fewer pages than SplitPages", bytes);
+
+    // Views of at most `atMost` characters, as a long paragraph is read.
+    const size_t atMost = 1 + atLeast % 17;
+    impaginatore::cli::PageReader bounded(input, pieceBytes);
+    page = 0;
+    while (bounded.NextPage()) {
+        if (page >= expected.size())
+            Finding("bounded views give more pages than SplitPages", bytes);
+        std::u32string text;
+        while (!bounded.AtPageEnd()) {
+            const std::u32string_view view = bounded.Ahead(atLeast, atMost);
+            if (view.empty())
+                Finding("an empty bounded view before the page's end", bytes);
+            if (view.size() > atMost && (view.size() > atMost + 1 || !view.ends_with(U"\r\n")))
+                Finding("a view runs past its bound", bytes);
+            if (!text.empty() && text.back() == U'\r' && view.front() == U'\n')
+                Finding("a view ends between a CR and its LF", bytes);
+            text += view;
+            bounded.Skip(view.size());
+        }
+        if (text != expected[page])
+            Finding("a page read in bounded views is not SplitPages' page", bytes);
+        ++page;
+    }
+    if (page != expected.size())
+        Finding("bounded views give fewer pages than SplitPages", bytes);
 }
 
 void CheckSampleFile(std::string_view bytes) {

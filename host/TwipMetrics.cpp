@@ -2,7 +2,9 @@
 
 #include <QBuffer>
 #include <QPdfWriter>
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "host/DeviceText.h"
 #include "host/FontConversion.h"
@@ -13,6 +15,11 @@ namespace {
 // Running sums of a hint this long or longer are given back when it ends, so one long paragraph
 // does not keep its memory for the rest of the job.
 constexpr size_t kKeptSums = 1 << 16;
+// Sums this far behind the start of the latest view are dropped.
+constexpr size_t kKeptBehind = 1 << 16;
+// The rest of a text is measured from the sums when it crosses at most this many of Qt's cut
+// points, from the whole text's width when longer.
+constexpr size_t kWalkedCuts = 16;
 
 constexpr quint32 kNoGlyph = 0xFFFFFFFF;
 
@@ -91,39 +98,120 @@ float TwipMetrics::TextWidth(const std::shared_ptr<StdFont>& font, std::u32strin
 }
 
 std::optional<int64_t> TwipMetrics::HintedWidth(size_t first, size_t last) {
-    AdvanceTable& table = *advances_;
-    if (!table.Additive())
+    if (!advances_->Additive())
         return std::nullopt;
-    // Extend the sums to `last`, stopping at the first character that is not simple.
     if (sums_.empty())
-        sums_.push_back(0);
-    if (simpleEnd_ < last) {
-        char16_t previous = simpleEnd_ > 0 ? AdvanceTable::SimpleUnit(hinted_[simpleEnd_ - 1]) : 0;
-        int64_t sum = sums_.back();
-        for (; simpleEnd_ < last; ++simpleEnd_) {
-            const char16_t unit = AdvanceTable::SimpleUnit(hinted_[simpleEnd_]);
-            if (unit == 0)
-                return std::nullopt;
-            sum += table.Advance(unit);
-            if (simpleEnd_ > 0)
-                sum += table.Kerning(previous, unit);
-            sums_.push_back(sum);
-            previous = unit;
-        }
+        StartSums();
+    // A view that starts behind the window (the lines printed once a paragraph is wrapped) is
+    // measured on its own.
+    if (first < sumsFrom_)
+        return std::nullopt;
+    if (first - sumsFrom_ > kKeptBehind) {
+        if (!ExtendSums(first))
+            return std::nullopt;
+        DropSumsBefore(first);
     }
+    constexpr size_t kItem = AdvanceTable::kItemLength;
+    if (last == hinted_.size() && last - first > kWalkedCuts * kItem)
+        return RestWidth(first);
+    if (!ExtendSums(last))
+        return std::nullopt;
     // The sums hold the kerning of every pair; the view has none with the character before
     // it, nor across the points where Qt cuts it into pieces.
-    int64_t width = sums_[last] - sums_[first];
-    const auto kerningBefore = [&](size_t at) {
-        return table.Kerning(AdvanceTable::SimpleUnit(hinted_[at - 1]),
-                             AdvanceTable::SimpleUnit(hinted_[at]));
-    };
+    int64_t width = Sum(last) - Sum(first);
     if (first > 0)
-        width -= kerningBefore(first);
-    for (size_t cut = first + AdvanceTable::kItemLength; cut < last;
-         cut += AdvanceTable::kItemLength)
-        width -= kerningBefore(cut);
+        width -= KerningBefore(first);
+    for (size_t cut = first + kItem; cut < last; cut += kItem)
+        width -= KerningBefore(cut);
     return width;
+}
+
+void TwipMetrics::StartSums() {
+    sums_.assign(1, 0);
+    sumsFrom_ = 0;
+    simpleEnd_ = 0;
+    whole_ = Whole::Unknown;
+    droppedCuts_.clear();
+}
+
+bool TwipMetrics::ExtendSums(size_t last) {
+    if (simpleEnd_ >= last)
+        return true;
+    AdvanceTable& table = *advances_;
+    char16_t previous = simpleEnd_ > 0 ? AdvanceTable::SimpleUnit(hinted_[simpleEnd_ - 1]) : 0;
+    int64_t sum = sums_.back();
+    for (; simpleEnd_ < last; ++simpleEnd_) {
+        const char16_t unit = AdvanceTable::SimpleUnit(hinted_[simpleEnd_]);
+        if (unit == 0)
+            return false;
+        sum += table.Advance(unit);
+        if (simpleEnd_ > 0)
+            sum += table.Kerning(previous, unit);
+        sums_.push_back(sum);
+        previous = unit;
+    }
+    return true;
+}
+
+int64_t TwipMetrics::KerningBefore(size_t at) {
+    return advances_->Kerning(AdvanceTable::SimpleUnit(hinted_[at - 1]),
+                              AdvanceTable::SimpleUnit(hinted_[at]));
+}
+
+void TwipMetrics::DropSumsBefore(size_t first) {
+    constexpr size_t kItem = AdvanceTable::kItemLength;
+    if (droppedCuts_.empty())
+        droppedCuts_.assign(kItem, 0);
+    for (size_t at = std::max<size_t>(sumsFrom_, 1); at < first; ++at)
+        droppedCuts_[at % kItem] += KerningBefore(at);
+    sums_.erase(sums_.begin(), sums_.begin() + static_cast<std::ptrdiff_t>(first - sumsFrom_));
+    sumsFrom_ = first;
+}
+
+std::optional<int64_t> TwipMetrics::RestWidth(size_t first) {
+    if (whole_ == Whole::Unknown)
+        MeasureWhole();
+    if (whole_ == Whole::NotSimple || !ExtendSums(first))
+        return std::nullopt;
+    // The pieces of the rest are cut at first + k * kItem, k >= 1: the kerning there is the
+    // whole text's at that residue less the kerning at the residue's indices through `first`.
+    constexpr size_t kItem = AdvanceTable::kItemLength;
+    const size_t residue = first % kItem;
+    int64_t through = droppedCuts_.empty() ? 0 : droppedCuts_[residue];
+    const size_t lowest = std::max<size_t>(sumsFrom_, 1);
+    for (size_t at = first; at >= lowest; at -= kItem) {
+        through += KerningBefore(at);
+        if (at < lowest + kItem)
+            break;
+    }
+    int64_t width = wholeWidth_ - Sum(first) - (wholeCuts_[residue] - through);
+    if (first > 0)
+        width -= KerningBefore(first);
+    return width;
+}
+
+void TwipMetrics::MeasureWhole() {
+    AdvanceTable& table = *advances_;
+    constexpr size_t kItem = AdvanceTable::kItemLength;
+    wholeCuts_.assign(kItem, 0);
+    int64_t width = 0;
+    char16_t previous = 0;
+    for (size_t at = 0; at < hinted_.size(); ++at) {
+        const char16_t unit = AdvanceTable::SimpleUnit(hinted_[at]);
+        if (unit == 0) {
+            whole_ = Whole::NotSimple;
+            return;
+        }
+        width += table.Advance(unit);
+        if (at > 0) {
+            const int64_t kerning = table.Kerning(previous, unit);
+            width += kerning;
+            wholeCuts_[at % kItem] += kerning;
+        }
+        previous = unit;
+    }
+    wholeWidth_ = width;
+    whole_ = Whole::Known;
 }
 
 void TwipMetrics::BeginMeasuring(std::u32string_view text) {

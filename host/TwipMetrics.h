@@ -67,8 +67,18 @@ class TwipMetrics {
   private:
     void Refresh(const std::shared_ptr<StdFont>& font);
     // Width in 1/64 twip of text[first, last) of the announced text, or nothing when a
-    // character there is not simple.
+    // character there is not simple or the view starts behind the sums kept.
     std::optional<int64_t> HintedWidth(size_t first, size_t last);
+    void StartSums();
+    // Extends the sums through character `last`; false at a character that is not simple.
+    bool ExtendSums(size_t last);
+    int64_t Sum(size_t at) const { return sums_[at - sumsFrom_]; }
+    // Kerning of the pair that ends at character `at` (at least 1) of the announced text.
+    int64_t KerningBefore(size_t at);
+    void DropSumsBefore(size_t first);
+    // Width of text[first, end) from the whole text's width.
+    std::optional<int64_t> RestWidth(size_t first);
+    void MeasureWhole();
     int64_t QtWidth(std::u32string_view text);
 
     std::unique_ptr<QBuffer> buffer_;
@@ -87,13 +97,26 @@ class TwipMetrics {
     QList<quint32> runGlyphs_;
     QList<QPointF> runPositions_;
 
-    // The announced text and its running sums: sums_[i] is the width of its first i characters
-    // without regard to Qt's pieces; the first character that is not simple stops the sums.
-    // Empty until the first hinted measurement.
+    // The announced text and its running sums: sums_[i] is the width of its first sumsFrom_ + i
+    // characters without regard to Qt's pieces, for sumsFrom_ + i up to simpleEnd_; the first
+    // character that is not simple stops the sums. The views of the engine start where its
+    // lines start, which only move on: the sums far behind the latest start are dropped, so a
+    // long paragraph keeps a window of them, not eight bytes a character. Empty until the first
+    // hinted measurement.
     std::u32string_view hinted_;
     bool hinting_ = false;
     std::vector<int64_t> sums_;
+    size_t sumsFrom_ = 0;
     size_t simpleEnd_ = 0;  // the sums cover text[0, simpleEnd_) when it is below the size
+    // For the rest of a long text, measured at every line: the whole text's width, and by index
+    // modulo the length of Qt's pieces the kerning before each character, over the whole text
+    // and over the characters whose sums were dropped (a view cuts pieces at the indices of
+    // its start's residue).
+    enum class Whole : uint8_t { Unknown, Known, NotSimple };
+    Whole whole_ = Whole::Unknown;
+    int64_t wholeWidth_ = 0;
+    std::vector<int64_t> wholeCuts_;
+    std::vector<int64_t> droppedCuts_;  // empty until sums are first dropped
 };
 
 }  // namespace impaginatore::host

@@ -166,6 +166,155 @@ TEST(TwipMetrics, HintedPiecesOfAParagraphMeasureAsWithoutTheHint) {
     }
 }
 
+// A paragraph far longer than the sums kept behind a view's start, measured as the engine does:
+// views from line starts that only move on, the rest of the paragraph from each, and now and
+// then a line behind (printed once the paragraph is wrapped) or a long view ahead. Every width
+// is the one measured without the hint.
+TEST(TwipMetrics, HintedViewsOfALongParagraphMeasureAsWithoutTheHint) {
+    struct Row {
+        const char* why;
+        FontRow font;
+        unsigned rareOneIn;  // characters that are not simple, one in so many; 0 for none
+        size_t notSimpleAt;  // where one is put, past the end for none
+    };
+    const Row rows[] = {
+        {"simple characters throughout: the rest from the whole width", kFonts[0], 0, SIZE_MAX},
+        {"an italic face, another kerning", kFonts[1], 0, SIZE_MAX},
+        {"one character that is not simple near the end: the rest is measured on its own",
+         kFonts[0], 0, 190000},
+        {"characters that are not simple all through", kFonts[0], 3000, SIZE_MAX},
+    };
+    std::mt19937 random(21);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        const auto font = FontNamed(row.font.name, row.font.points, row.font.italic);
+        std::u32string paragraph = MixedText(random, 200000, row.rareOneIn);
+        if (row.notSimpleAt < paragraph.size())
+            paragraph[row.notSimpleAt] = U'\u4e2d';
+        const std::u32string_view view(paragraph);
+        TwipMetrics plain;  // never told of the paragraph
+        TwipMetrics metrics;
+        metrics.BeginMeasuring(view);
+        size_t checked = 0;
+        for (size_t start = 0, step = 0; start < paragraph.size();
+             start += 40 + random() % 80, ++step) {
+            // The rest at every line, as the last-line test asks; measuring it without the sums
+            // takes as long as the rest, so that is compared now and then (and the rest with
+            // characters Qt measures is asked only then).
+            const std::u32string_view rest = view.substr(start);
+            const bool compareRest = step % 97 == 0;
+            if (compareRest || (row.rareOneIn == 0 && row.notSimpleAt == SIZE_MAX)) {
+                const float restWidth = metrics.TextWidth(font, rest);
+                if (compareRest) {
+                    ASSERT_EQ(plain.TextWidth(font, rest), restWidth) << "the rest from " << start;
+                    ++checked;
+                }
+            }
+            for (size_t length : {size_t{1}, size_t{7}, size_t{60}, size_t{130}}) {
+                const std::u32string_view piece = view.substr(start, length);
+                ASSERT_EQ(plain.TextWidth(font, piece), metrics.TextWidth(font, piece))
+                    << "characters " << start << " to " << start + piece.size();
+            }
+            if (step % 50 == 7) {
+                const size_t behind = random() % (start + 1);
+                const std::u32string_view line = view.substr(behind, 100);
+                ASSERT_EQ(plain.TextWidth(font, line), metrics.TextWidth(font, line))
+                    << "a line behind, from " << behind;
+            }
+            if (step % 300 == 11) {
+                const std::u32string_view ahead = view.substr(start, 3 * 4096 + random() % 9000);
+                ASSERT_EQ(plain.TextWidth(font, ahead), metrics.TextWidth(font, ahead))
+                    << "a long view from " << start;
+            }
+        }
+        metrics.EndMeasuring();
+        EXPECT_GT(checked, 20U);
+    }
+}
+
+// Measures through TwipMetrics as the printers do, announcing each paragraph to it or not, and
+// keeps the lines printed.
+class MetricsSurface final : public Surface {
+  public:
+    explicit MetricsSurface(bool hinted) : hinted_(hinted) {}
+
+    const std::vector<std::u32string>& Lines() const { return lines_; }
+
+    float CurrentX() const override { return x_; }
+    void SetCurrentX(float x) override { x_ = x; }
+    float CurrentY() const override { return y_; }
+    void SetCurrentY(float y) override { y_ = y; }
+    float ScaleWidth() const override { return 11906; }
+    float ScaleHeight() const override { return 16838; }
+    int ScaleMode() const override { return 1; }
+    float TextWidth(std::u32string_view text) override { return metrics_.TextWidth(font_, text); }
+    float TextHeight(std::u32string_view) override { return metrics_.LineSpacing(font_); }
+    void BeginMeasuring(std::u32string_view text) override {
+        if (hinted_)
+            metrics_.BeginMeasuring(text);
+    }
+    void EndMeasuring() noexcept override {
+        if (hinted_)
+            metrics_.EndMeasuring();
+    }
+    void Print(std::u32string_view text) override {
+        lines_.emplace_back(text);
+        y_ += TextHeight(text);
+        x_ = 0;
+    }
+    void PaintPicture(const Picture&, float, float) override {}
+    std::shared_ptr<StdFont> Font() const override { return font_; }
+    void SetFont(std::shared_ptr<StdFont> font) override { font_ = std::move(font); }
+    int32_t ForeColor() const override { return 0; }
+    void SetForeColor(int32_t) override {}
+
+  protected:
+    double PixelsPerInch() const override { return TwipMetrics::kResolution; }
+
+  private:
+    bool hinted_;
+    TwipMetrics metrics_;
+    std::shared_ptr<StdFont> font_ = std::make_shared<StdFont>("Liberation Serif", 11);
+    std::vector<std::u32string> lines_;
+    float x_ = 0;
+    float y_ = 0;
+};
+
+// Through the engine: a paragraph longer than twice the sums kept behind a line's start breaks
+// into the same lines, and counts the same pages, as when every piece is measured on its own.
+TEST(TwipMetrics, ALongParagraphBreaksAsWhenEveryPieceIsMeasuredOnItsOwn) {
+    std::mt19937 random(22);
+    const std::u32string paragraph = MixedText(random, 150000, 0);
+    host::QtHost qtHost;
+    Impaginatore engine(qtHost);
+    engine.SetFont(FontNamed("Liberation Serif", 11));
+    engine.ScalaMargini = 7;
+    engine.LeftMargin = engine.RightMargin = engine.TopMargin = engine.DownMargin = 2;
+    engine.Align = 3;
+    struct Outcome {
+        std::vector<std::u32string> lines;
+        std::vector<int32_t> counts;
+    };
+    const auto layOut = [&](bool hinted) {
+        const auto surface = std::make_shared<MetricsSurface>(hinted);
+        EXPECT_TRUE(engine.PrintTextToObject(paragraph, surface));
+        Outcome outcome{surface->Lines(), {}};
+        for (int32_t start : {1, 70001, 140001}) {
+            int32_t lastChar = 0;
+            EXPECT_TRUE(engine.GetNextPageForObject(paragraph, start, lastChar, surface));
+            outcome.counts.push_back(lastChar);
+        }
+        return outcome;
+    };
+    const Outcome hinted = layOut(true);
+    const Outcome plain = layOut(false);
+    ASSERT_GT(plain.lines.size(), 1000U);
+    ASSERT_EQ(plain.lines.size(), hinted.lines.size());
+    for (size_t i = 0; i < plain.lines.size(); ++i)
+        ASSERT_TRUE(plain.lines[i] == hinted.lines[i]) << "line " << i + 1;
+    EXPECT_EQ(plain.counts, hinted.counts);
+}
+
 // Qt adds a text's width in 32 bits of 1/64 twip: past about 33.5 million twips the sum wraps
 // round to a negative width. The host measures such a text as wide as it is.
 TEST(TwipMetrics, AVeryLongTextIsNotMeasuredNegative) {
