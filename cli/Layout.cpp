@@ -323,10 +323,20 @@ void LayoutDriver::PrintEdge(const Job& job, bool top, int page, const std::stri
 
     const float topMargin = engine_.TopMargin, down = engine_.DownMargin;
     const int32_t align = engine_.Align;
+    // The edge is one line: one too long for the room between the margins (or holding a line
+    // end) is cut where the engine ends its first line, as the page-capacity query says in a box
+    // that holds one line. Wrapped, it would run over the text and onto pages of its own, and
+    // the pages would depend on the width of %P.
+    engine_.TopMargin = 0;
+    engine_.DownMargin = engine_.ScaleY(engine_.ScaleHeight() - 1.5f * lineHeight, kTwips, unit);
+    int32_t lastChar = 0;
+    const bool counted = Count(line, false, lastChar);
+    const size_t shown = CutAt(line, 0, counted, lastChar).end;
     engine_.TopMargin = engine_.ScaleY(y, kTwips, unit);
     engine_.DownMargin = 0;
     engine_.Align = top ? job.headerAlign : job.footerAlign;
-    engine_.DocumentPrintText(line, false);
+    if (shown > 0)
+        engine_.DocumentPrintText(std::u32string_view(line).substr(0, shown), false);
     engine_.TopMargin = topMargin;
     engine_.DownMargin = down;
     engine_.Align = align;
