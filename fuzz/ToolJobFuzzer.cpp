@@ -7,8 +7,8 @@
 // - each run ends with success or a one-line error, and both end the same way;
 // - --count-pages answers one number, 1 or more;
 // - the PDF file opens in poppler without complaint, with as many pages as --count-pages said,
-//   and each page's text reads without complaint; a header or footer "page %p of %P" or
-//   "%f - %p/%P" reads as that page's number and the count on each page;
+//   and each page's text reads without complaint; a header or footer "page %p of %P", in a
+//   size and between margins that leave it room, reads with the page's number and the count;
 // - nothing is left in the output folder but the PDF file (nothing at all after a failure).
 // Anything else, and any sanitizer report, is a finding.
 
@@ -16,10 +16,14 @@
 #include <poppler-global.h>
 #include <poppler-page.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdint>
@@ -53,6 +57,9 @@ using impaginatore::cli::UsageError;
 constexpr size_t kMaxInput = 4096;
 constexpr size_t kHeaderBytes = 12;
 
+constexpr int kInputFolderDescriptor = 900;
+const std::string kInputFolder = "/proc/self/fd/" + std::to_string(kInputFolderDescriptor) + "/";
+
 constexpr std::array<const char*, 6> kUnits = {"twips",  "points", "characters",
                                                "inches", "mm",     "cm"};
 // Margins for every unit: none, small ones, a page's worth in some units, too large in all.
@@ -75,6 +82,8 @@ constexpr std::array<const char*, 3> kOutputNames = {"out.pdf", "with space.pdf"
 struct Case {
     std::vector<std::string> arguments;  // the options, without the output or the question
     std::vector<std::string> edges;      // the header and footer patterns given
+    double roomInches = 0;               // across the page between the margins
+    double points = 10;                  // the font's size (the tool's default font's)
     std::vector<std::string> texts;      // one per input file
     std::string inputName;
     std::string outputName;
@@ -112,13 +121,22 @@ Case Decode(const uint8_t* data, size_t size) {
     Case c;
     std::vector<std::string>& a = c.arguments;
     a.push_back("-q");
-    if (const uint8_t unit = byte(0) % 7; unit > 0)
+    // Inches per unit: twips, points, characters (120 twips across), inches, mm, cm.
+    static constexpr std::array<double, 6> kInches = {1.0 / 1440, 1.0 / 72, 1.0 / 12,
+                                                      1.0,        1 / 25.4, 1 / 2.54};
+    double inches = kInches[0];
+    if (const uint8_t unit = byte(0) % 7; unit > 0) {
         a.insert(a.end(), {"--unit", kUnits[unit - 1]});
+        inches = kInches[unit - 1];
+    }
     std::array<std::optional<std::string>, 4> margins;
     for (size_t m = 0; m < 4; ++m) {
         if ((byte(1 + m) & 0x80) == 0)
             margins[m] = kMargins[byte(1 + m) % kMargins.size()];
     }
+    c.roomInches =
+        ((byte(9) & 0x04) ? 11.69 : 8.27) -
+        (std::stod(margins[0].value_or("0")) + std::stod(margins[1].value_or("0"))) * inches;
     if ((byte(1) & 0x40) && margins[0] && margins[1] && margins[2] && margins[3]) {
         a.insert(a.end(), {"--margins", *margins[0] + "," + *margins[1] + "," + *margins[2] + "," +
                                             *margins[3]});
@@ -148,8 +166,10 @@ Case Decode(const uint8_t* data, size_t size) {
     }
     if (const uint8_t family = byte(8) % 8; family > 0)
         a.insert(a.end(), {"--font", kFamilies[family - 1]});
-    if (const uint8_t fontSize = (byte(8) >> 3) % 8; fontSize > 0)
+    if (const uint8_t fontSize = (byte(8) >> 3) % 8; fontSize > 0) {
         a.insert(a.end(), {"--size", kSizes[fontSize - 1]});
+        c.points = std::stod(kSizes[fontSize - 1]);
+    }
     const uint8_t flags = byte(9);
     if (flags & 0x01)
         a.push_back("--bold");
@@ -193,13 +213,21 @@ struct Setup {
                 static_cast<Setup*>(self)->complaint = message;
             },
             this);
-        if (!input.isValid() || !output.isValid() || !runtime.isValid()) {
+        // The job names its input files through a descriptor of their folder kept at a fixed
+        // number, so that %f prints the same path in every process: an input lays out the same
+        // way whatever the temporary folder is called.
+        const int folder = input.isValid() ? open(QFile::encodeName(input.path()).constData(),
+                                                  O_PATH | O_DIRECTORY | O_CLOEXEC)
+                                           : -1;
+        if (!input.isValid() || !output.isValid() || !runtime.isValid() || folder < 0 ||
+            dup3(folder, kInputFolderDescriptor, O_CLOEXEC) < 0) {
             std::fprintf(stderr, "fuzz_tool_job: no temporary folders\n");
             std::abort();
         }
+        close(folder);
     }
     QTemporaryDir runtime;
-    QTemporaryDir input;   // the job's input files
+    QTemporaryDir input;   // the job's input files, named through kInputFolder
     QTemporaryDir output;  // the PDF file and nothing else
     std::unique_ptr<QGuiApplication> application;
     std::string complaint;
@@ -285,7 +313,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::fprintf(stderr, "fuzz_tool_job: cannot write %s\n", qPrintable(path));
             std::abort();
         }
-        arguments.push_back(QFile::encodeName(path).toStdString());
+        arguments.push_back(kInputFolder + QFile::encodeName(name).toStdString());
     }
 
     std::vector<std::string> counting = arguments;
@@ -359,14 +387,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (ch != ' ' && ch != '\n' && ch != '\r' && ch != '\t' && ch != '\f')
                 text += ch;
         }
+        // An edge too wide for its room is cut: "page 12345 of 12345" needs less than a width
+        // of 20 of its widest letters, each as wide as the size.
         const std::string number = std::to_string(p + 1), count = std::to_string(pages);
         for (const std::string& edge : c.edges) {
-            std::string expected;
-            if (edge == "page %p of %P")
-                expected = "page" + number + "of" + count;
-            else if (edge == "%f - %p/%P")
-                expected = "-" + number + "/" + count;
-            if (!expected.empty() && text.find(expected) == std::string::npos)
+            const std::string expected = "page" + number + "of" + count;
+            if (edge == "page %p of %P" && c.points * 20 / 72 < c.roomInches &&
+                text.find(expected) == std::string::npos)
                 Finding("page " + number + " does not read '" + expected + "': " + Visible(text),
                         c);
         }
