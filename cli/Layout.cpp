@@ -148,7 +148,7 @@ LayoutDriver::Measured LayoutDriver::MeasureAhead(PageReader& page, bool below) 
     for (size_t ahead = kQueryCharacters;;) {
         Measured measured;
         measured.text = page.Ahead(ahead);
-        measured.counted = engine_.GetNextPage(measured.text, 1, measured.lastChar, below);
+        measured.counted = Count(measured.text, below, measured.lastChar);
         if (measured.lastChar < 0 ||
             static_cast<size_t>(measured.lastChar) < measured.text.size() ||
             page.EndsAfter(measured.text.size())) {
@@ -156,6 +156,14 @@ LayoutDriver::Measured LayoutDriver::MeasureAhead(PageReader& page, bool below) 
         }
         ahead = std::max(ahead * 2, measured.text.size());
     }
+}
+
+bool LayoutDriver::Count(std::u32string_view text, bool below, int32_t& lastChar) {
+    if (text.ends_with(kParagraphEnd))
+        return engine_.GetNextPage(text, 1, lastChar, below);
+    std::u32string closed(text);
+    closed += kParagraphEnd;
+    return engine_.GetNextPage(closed, 1, lastChar, below);
 }
 
 void LayoutDriver::PlacePicture(const Job& job, PageReader& page) {
@@ -377,8 +385,9 @@ LayoutDriver::Cut LayoutDriver::CutAt(std::u32string_view text, size_t start, bo
     // Nothing counted: the query could not start, or no line fitted.
     if (lastChar <= 0 || (!counted && static_cast<size_t>(lastChar) <= start + 1))
         return {start, start};
-    const auto last = static_cast<size_t>(lastChar);  // 1-based
-    if (last >= text.size())
+    // 1-based; past the text only when its closing CR LF was counted too
+    const auto last = static_cast<size_t>(lastChar);
+    if (last > text.size())
         return {text.size(), text.size()};
     switch (text[last - 1]) {
         case U'\n':  // a paragraph's end: its CR LF belongs to the piece

@@ -84,6 +84,10 @@ class LayoutDriver {
     // Asks the query on a piece of whole paragraphs ahead, a larger one while the answer reaches
     // the piece's end, so that it is the answer the rest of the page as one text would give.
     Measured MeasureAhead(PageReader& page, bool below);
+    // The page-capacity query on `text` from its start, with a CR LF after it when it does not
+    // end with one: on a text that ends without, a last line that fits and a last character
+    // split off onto a line that does not both answer the text's length.
+    bool Count(std::u32string_view text, bool below, int32_t& lastChar);
     // Places the picture of the first page, printing beside it what fits there and reading past
     // that.
     void PlacePicture(const Job& job, PageReader& page);
@@ -102,7 +106,8 @@ class LayoutDriver {
     // fit that height.
     float EdgeHeight(std::u32string_view line, float margin);
     // Where a piece of `text` from `start` (an index) ends when the page-capacity query,
-    // counting from there, answered `counted` and `lastChar`, and where the rest begins.
+    // counting from there (as Count asks it), answered `counted` and `lastChar`, and where the
+    // rest begins.
     struct Cut {
         size_t end = 0;   // index after the piece's last character
         size_t next = 0;  // index of the rest's first character
