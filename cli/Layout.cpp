@@ -21,6 +21,45 @@ constexpr size_t kQueryCharacters = 65536;
 
 constexpr std::u32string_view kParagraphEnd = U"\r\n";
 
+// While it lives, the engine's four margins are in twips, converted from the caller's unit by
+// the open document's surface: a header or footer is measured and printed with the top and
+// bottom margins it sets in twips, between the same side margins for both (left in the caller's
+// unit, they would be read as twips, and the measured line would be nearly the sheet's width),
+// and put where it was measured to go, in whole twips whatever the unit.
+class MarginsInTwips {
+  public:
+    explicit MarginsInTwips(Impaginatore& engine)
+        : engine_(engine),
+          unit_(engine.ScalaMargini),
+          left_(engine.LeftMargin),
+          right_(engine.RightMargin),
+          top_(engine.TopMargin),
+          down_(engine.DownMargin),
+          align_(engine.Align) {
+        engine.LeftMargin = engine.ScaleX(left_, unit_, kTwips);
+        engine.RightMargin = engine.ScaleX(right_, unit_, kTwips);
+        engine.TopMargin = engine.ScaleY(top_, unit_, kTwips);
+        engine.DownMargin = engine.ScaleY(down_, unit_, kTwips);
+        engine.ScalaMargini = kTwips;
+    }
+    ~MarginsInTwips() {
+        engine_.ScalaMargini = unit_;
+        engine_.LeftMargin = left_;
+        engine_.RightMargin = right_;
+        engine_.TopMargin = top_;
+        engine_.DownMargin = down_;
+        engine_.Align = align_;
+    }
+    MarginsInTwips(const MarginsInTwips&) = delete;
+    MarginsInTwips& operator=(const MarginsInTwips&) = delete;
+
+  private:
+    Impaginatore& engine_;
+    int32_t unit_;
+    float left_, right_, top_, down_;
+    int32_t align_;
+};
+
 }  // namespace
 
 size_t Job::Characters() const {
@@ -311,10 +350,10 @@ void LayoutDriver::PrintEdge(const Job& job, bool top, int page, const std::stri
     }
 
     // The lines' top in twips: centred in the margin, which must hold them all.
+    const MarginsInTwips twips(engine_);
     printer_.SetFont(engine_.Font());
     const float lineHeight = printer_.TextHeight(U"A");
-    const int unit = engine_.ScalaMargini;
-    const float margin = engine_.ScaleY(top ? engine_.TopMargin : engine_.DownMargin, unit, kTwips);
+    const float margin = top ? engine_.TopMargin : engine_.DownMargin;
     if (margin < lineHeight) {
         throw Failure(std::string(top ? "--header: the top" : "--footer: the bottom") +
                       " margin is lower than one line");
@@ -325,18 +364,13 @@ void LayoutDriver::PrintEdge(const Job& job, bool top, int page, const std::stri
                                       : "--footer: the footer needs more lines than the bottom") +
                       " margin holds");
     }
-    const float y =
-        top ? (margin - height) / 2 : engine_.ScaleHeight() - margin + (margin - height) / 2;
-
-    const float topMargin = engine_.TopMargin, down = engine_.DownMargin;
-    const int32_t align = engine_.Align;
-    engine_.TopMargin = engine_.ScaleY(y, kTwips, unit);
+    // In whole twips, rounded down (up the page): the engine rounds a margin to whole twips, and
+    // a footer's last line rounded below the sheet's bottom would start a page of its own.
+    engine_.TopMargin = std::floor(top ? (margin - height) / 2
+                                       : engine_.ScaleHeight() - margin + (margin - height) / 2);
     engine_.DownMargin = 0;
     engine_.Align = top ? job.headerAlign : job.footerAlign;
     engine_.DocumentPrintText(line, false);
-    engine_.TopMargin = topMargin;
-    engine_.DownMargin = down;
-    engine_.Align = align;
 }
 
 float LayoutDriver::EdgeHeight(std::u32string_view line, float margin) {
@@ -350,8 +384,6 @@ float LayoutDriver::EdgeHeight(std::u32string_view line, float margin) {
     if (line.empty() || most < 1)
         return lineHeight;  // one line, which the caller checked the margin holds
     const float top = engine_.TopMargin, down = engine_.DownMargin;
-    const int32_t unit = engine_.ScalaMargini;
-    engine_.ScalaMargini = kTwips;
     engine_.TopMargin = 0;
     const float step = std::round(lineHeight);
     const auto fits = [&](int lines) {
@@ -374,7 +406,6 @@ float LayoutDriver::EdgeHeight(std::u32string_view line, float margin) {
                 low = middle + 1;
         }
     }
-    engine_.ScalaMargini = unit;
     engine_.TopMargin = top;
     engine_.DownMargin = down;
     return static_cast<float>(lines) * lineHeight;

@@ -103,7 +103,7 @@ class LayoutDriver {
     void PrintEdge(const Job& job, bool top, int page, const std::string& fileName);
     // How high `line` prints, in twips, as the engine wraps it between the side margins: its
     // first line's height and the spacing of the others; more than `margin` when it does not
-    // fit that height.
+    // fit that height. With the engine's margins in twips.
     float EdgeHeight(std::u32string_view line, float margin);
     // Where a piece of `text` from `start` (an index) ends when the page-capacity query,
     // counting from there (as Count asks it), answered `counted` and `lastChar`, and where the

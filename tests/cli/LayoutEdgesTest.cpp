@@ -43,9 +43,32 @@ struct Printed {
 
 struct Layout {
     std::u32string header, footer;
-    float top = kMargin, bottom = kMargin;
+    float top = kMargin, bottom = kMargin;  // in twips
     int words = 3000;
+    int unit = kTwips;  // the engine's margins are these twips, given in this unit
 };
+
+// The engine's twips per margin unit (56.7 to the millimetre, 567 to the centimetre), across and
+// down.
+float Across(int unit) {
+    switch (unit) {
+        case kPoints:
+            return 20;
+        case kCharacters:
+            return 120;
+        case kInches:
+            return 1440;
+        case kMillimetres:
+            return 56.7f;
+        case kCentimetres:
+            return 567;
+        default:
+            return 1;
+    }
+}
+float Down(int unit) {
+    return unit == kCharacters ? 240 : Across(unit);
+}
 
 // One run of the driver over the job; `pageCount` is what %P stands for, 0 for a run that
 // counts the pages.
@@ -54,9 +77,10 @@ Printed RunDriver(const Layout& layout, int pageCount) {
     host.CurrentPrinter().SetCharWidth(100);
     host.CurrentPrinter().SetLineHeight(kLine);
     Impaginatore engine(host);
-    engine.LeftMargin = engine.RightMargin = kSide;
-    engine.TopMargin = layout.top;
-    engine.DownMargin = layout.bottom;
+    engine.ScalaMargini = layout.unit;
+    engine.LeftMargin = engine.RightMargin = kSide / Across(layout.unit);
+    engine.TopMargin = layout.top / Down(layout.unit);
+    engine.DownMargin = layout.bottom / Down(layout.unit);
     Job job;
     job.files.push_back({"body.txt", EncodedInput(Body(layout.words))});
     job.header = layout.header;
@@ -210,6 +234,65 @@ TEST(LayoutEdgesTest, AnEdgeTallerThanItsMarginIsRefusedNamingItsOption) {
                              : "--footer: the footer needs more lines than the bottom margin holds",
                   printed.error);
         ExpectInPlace(printed, layout);
+    }
+}
+
+TEST(LayoutEdgesTest, TheUnitOfTheMarginsChangesNoEdge) {
+    // The same margins in every unit (a fuzz finding: the edge was measured with the side
+    // margins of its unit read as twips, so between nearly the sheet's edges: in inches, a
+    // footer that wrapped onto two lines measured one, and its second line started a page).
+    struct Row {
+        const char* why;
+        std::string pattern;
+        float margin;
+        std::vector<std::string> shown;  // empty: refused
+    };
+    const std::vector<Row> rows = {
+        {"wrapped onto two lines, in a margin of four",
+         std::string(150, 'x'),
+         kMargin,
+         {std::string(100, 'x'), std::string(50, 'x')}},
+        {"three lines of words",
+         TenWords() + TenWords() + "end",
+         kMargin,
+         {TenWords().substr(0, 99), TenWords().substr(0, 99), "end"}},
+        {"two lines in a margin of one", std::string(150, 'x'), 300, {}},
+        {"three lines of words in a margin of two (measured as two, the third went over the "
+         "body)",
+         TenWords() + TenWords() + "end",
+         500,
+         {}},
+    };
+    for (const int unit : {kTwips, kPoints, kCharacters, kInches, kMillimetres, kCentimetres}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.why) + ", unit " + std::to_string(unit));
+            Layout layout;
+            layout.unit = unit;
+            layout.top = layout.bottom = row.margin;
+            layout.header = layout.footer = DecodeInput(row.pattern).text;
+            const Printed printed = PrintJob(layout);
+            if (row.shown.empty()) {
+                EXPECT_EQ("--header: the header needs more lines than the top margin holds",
+                          printed.error);
+                continue;
+            }
+            ASSERT_EQ("", printed.error);
+            ExpectInPlace(printed, layout);
+            const size_t lines = row.shown.size();
+            ASSERT_EQ(printed.pages * lines, printed.header.size());
+            ASSERT_EQ(printed.pages * lines, printed.footer.size());
+            // Centred in the margin, to the twip (the surface's millimetre is not quite the
+            // engine's).
+            const float headerTop = (row.margin - static_cast<float>(lines) * kLine) / 2;
+            for (size_t i = 0; i < printed.header.size(); ++i) {
+                const size_t k = i % lines;
+                EXPECT_EQ(row.shown[k], testing::Utf8(printed.header[i].text));
+                EXPECT_EQ(row.shown[k], testing::Utf8(printed.footer[i].text));
+                EXPECT_NEAR(headerTop + static_cast<float>(k) * kLine, printed.header[i].y, 1);
+                EXPECT_NEAR(kPrinterHeight - row.margin + headerTop + static_cast<float>(k) * kLine,
+                            printed.footer[i].y, 1);
+            }
+        }
     }
 }
 
