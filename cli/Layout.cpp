@@ -390,9 +390,11 @@ float LayoutDriver::EdgeHeight(std::u32string_view line, float margin) {
         // Half a line more than the budget: the query rounds the room down to whole lines.
         engine_.DownMargin =
             engine_.ScaleHeight() - (static_cast<float>(lines) * step + std::floor(step / 2));
+        // Asked as the body's pieces are: a last character split off onto a line of its own
+        // must not count as fitting.
         int32_t lastChar = 0;
-        return engine_.GetNextPage(line, 1, lastChar, false) &&
-               static_cast<size_t>(lastChar) >= line.size();
+        const bool counted = Count(line, false, lastChar);
+        return counted && CutAt(line, 0, counted, lastChar).end == line.size();
     };
     int lines = most + 1;
     if (fits(most)) {

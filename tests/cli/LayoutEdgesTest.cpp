@@ -172,6 +172,9 @@ TEST(LayoutEdgesTest, AnEdgeThatItsMarginHoldsPrintsWholeCentredInIt) {
         {"100 characters fill the room exactly and stay one line",
          std::string(100, 'x'),
          {std::string(100, 'x')}},
+        {"one character more than the room wraps onto a second line",
+         std::string(101, 'x'),
+         {std::string(100, 'x'), "x"}},
         {"a word wider than the room is split at the character that does not fit",
          std::string(150, 'x'),
          {std::string(100, 'x'), std::string(50, 'x')}},
@@ -223,6 +226,12 @@ TEST(LayoutEdgesTest, AnEdgeTallerThanItsMarginIsRefusedNamingItsOption) {
         {"five lines in a margin of four", true, std::string(450, 'x'), kMargin},
         {"a footer of five lines", false, std::string(450, 'x'), kMargin},
         {"two lines by a line end in a margin of one", true, "first\nsecond", 300},
+        // The page-capacity query answers the text's length both when the last line fits and
+        // when the last character is split off onto a line of its own: asked on the edge alone,
+        // it made this edge one line high, and its second line went over the body.
+        {"one character more than the room in a margin of one line", true, std::string(101, 'x'),
+         300},
+        {"the same as a footer", false, std::string(101, 'x'), 300},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
@@ -252,6 +261,10 @@ TEST(LayoutEdgesTest, TheUnitOfTheMarginsChangesNoEdge) {
          std::string(150, 'x'),
          kMargin,
          {std::string(100, 'x'), std::string(50, 'x')}},
+        {"the last character wrapped onto a line of its own",
+         std::string(101, 'x'),
+         kMargin,
+         {std::string(100, 'x'), "x"}},
         {"three lines of words",
          TenWords() + TenWords() + "end",
          kMargin,
