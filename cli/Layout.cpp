@@ -21,6 +21,27 @@ constexpr size_t kQueryCharacters = 65536;
 
 constexpr std::u32string_view kParagraphEnd = U"\r\n";
 
+// The header or footer `pattern` of page `page` of `fileName`, %P standing for `pages`.
+std::u32string EdgeText(const std::u32string& pattern, int page, int pages,
+                        const std::string& fileName) {
+    std::u32string line;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char32_t next = i + 1 < pattern.size() ? pattern[i + 1] : 0;
+        if (pattern[i] != U'%' || (next != U'p' && next != U'P' && next != U'f' && next != U'%')) {
+            line += pattern[i];
+            continue;
+        }
+        ++i;
+        if (next == U'%')
+            line += U'%';
+        else if (next == U'f')
+            line += DecodeInput(fileName == "-" ? "standard input" : fileName).text;
+        else
+            line += DecodeInput(std::to_string(next == U'p' ? page : pages)).text;
+    }
+    return line;
+}
+
 // While it lives, the engine's four margins are in twips, converted from the caller's unit by
 // the open document's surface: a header or footer is measured and printed with the top and
 // bottom margins it sets in twips, between the same side margins for both (left in the caller's
@@ -266,6 +287,7 @@ void LayoutDriver::PrintBelow(PageReader& page, const Progress& progress) {
 
 void LayoutDriver::PrintPaged(const Job& job, const Progress& progress) {
     int pageNumber = 0;
+    std::vector<int> lastPages;  // of each file
     for (const InputFile& file : job.files) {
         PageReader page(file.input);
         while (page.NextPage()) {
@@ -302,7 +324,10 @@ void LayoutDriver::PrintPaged(const Job& job, const Progress& progress) {
                     progress(done_);
             } while (!page.AtPageEnd());
         }
+        lastPages.push_back(pageNumber);
     }
+    if (pageCount_ == 0)
+        CheckEdges(job, lastPages, pageNumber);
 }
 
 void LayoutDriver::PrintPiece(std::u32string_view piece, bool below, bool endsParagraph) {
@@ -331,26 +356,35 @@ void LayoutDriver::PrintPiece(std::u32string_view piece, bool below, bool endsPa
 
 void LayoutDriver::PrintEdge(const Job& job, bool top, int page, const std::string& fileName) {
     const std::u32string& pattern = top ? job.header : job.footer;
-    if (pattern.empty())
+    // Without the page count the edges wait for CheckEdges.
+    if (pattern.empty() || pageCount_ == 0)
         return;
-    std::u32string line;
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        const char32_t next = i + 1 < pattern.size() ? pattern[i + 1] : 0;
-        if (pattern[i] != U'%' || (next != U'p' && next != U'P' && next != U'f' && next != U'%')) {
-            line += pattern[i];
-            continue;
-        }
-        ++i;
-        if (next == U'%')
-            line += U'%';
-        else if (next == U'f')
-            line += DecodeInput(fileName == "-" ? "standard input" : fileName).text;
-        else
-            line += DecodeInput(std::to_string(next == U'p' ? page : pageCount_)).text;
-    }
-
-    // The lines' top in twips: centred in the margin, which must hold them all.
+    const std::u32string line = EdgeText(pattern, page, pageCount_, fileName);
     const MarginsInTwips twips(engine_);
+    engine_.TopMargin = PlaceEdge(top, line);
+    engine_.DownMargin = 0;
+    engine_.Align = top ? job.headerAlign : job.footerAlign;
+    engine_.DocumentPrintText(line, false);
+}
+
+void LayoutDriver::CheckEdges(const Job& job, const std::vector<int>& lastPages, int pages) {
+    // Page by page, header before footer, as a run with the page count prints them: the first
+    // edge refused is the same one.
+    const MarginsInTwips twips(engine_);
+    int page = 1;
+    for (size_t file = 0; file < lastPages.size(); ++file) {
+        for (; page <= lastPages[file]; ++page) {
+            for (const bool top : {true, false}) {
+                const std::u32string& pattern = top ? job.header : job.footer;
+                if (!pattern.empty())
+                    PlaceEdge(top, EdgeText(pattern, page, pages, job.files[file].name));
+            }
+        }
+    }
+}
+
+float LayoutDriver::PlaceEdge(bool top, std::u32string_view line) {
+    // The lines' top in twips: centred in the margin, which must hold them all.
     printer_.SetFont(engine_.Font());
     const float lineHeight = printer_.TextHeight(U"A");
     const float margin = top ? engine_.TopMargin : engine_.DownMargin;
@@ -366,11 +400,8 @@ void LayoutDriver::PrintEdge(const Job& job, bool top, int page, const std::stri
     }
     // In whole twips, rounded down (up the page): the engine rounds a margin to whole twips, and
     // a footer's last line rounded below the sheet's bottom would start a page of its own.
-    engine_.TopMargin = std::floor(top ? (margin - height) / 2
-                                       : engine_.ScaleHeight() - margin + (margin - height) / 2);
-    engine_.DownMargin = 0;
-    engine_.Align = top ? job.headerAlign : job.footerAlign;
-    engine_.DocumentPrintText(line, false);
+    return std::floor(top ? (margin - height) / 2
+                          : engine_.ScaleHeight() - margin + (margin - height) / 2);
 }
 
 float LayoutDriver::EdgeHeight(std::u32string_view line, float margin) {

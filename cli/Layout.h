@@ -66,6 +66,11 @@ class LayoutDriver {
     void Print(const Job& job, const Progress& progress = {});
 
     // The page count that %P stands for (from a run on a CountingSurface); 0 before it is known.
+    // Without it Print lays the pages out with no header or footer, and checks them once the
+    // last page is laid out, with %P the pages it made: a header or footer that fits its margin
+    // changes nothing else on its page, so these are the pages a run given that count prints,
+    // and the edges are refused exactly when that run refuses them (with one width of %P
+    // counted and another printed, an edge could fit its margin in one run and not the other).
     void SetPageCount(int pages) { pageCount_ = pages; }
 
     // How many characters of the first file's engine text fit on the first page, picture included,
@@ -98,9 +103,16 @@ class LayoutDriver {
     // One page's piece of text, measured to fit: printed without a page break, and a
     // paragraph that goes on next page justified to its end.
     void PrintPiece(std::u32string_view piece, bool below, bool endsParagraph);
-    // The header (top) or footer of page `page` of `fileName`, centred in its margin. Raises
-    // Failure when its lines do not fit there.
+    // The header (top) or footer of page `page` of `fileName`, centred in its margin, when the
+    // page count is known. Raises Failure when its lines do not fit there.
     void PrintEdge(const Job& job, bool top, int page, const std::string& fileName);
+    // Checks the header and footer of every page, as PrintEdge would print them with `pages`
+    // for %P; `lastPages` holds the last page of each file of the job.
+    void CheckEdges(const Job& job, const std::vector<int>& lastPages, int pages);
+    // Where the lines of the header (top) or footer `line` begin, in whole twips from the
+    // sheet's top: centred in its margin. Raises Failure, naming the option, when the margin is
+    // lower than one line or does not hold them all. With the engine's margins in twips.
+    float PlaceEdge(bool top, std::u32string_view line);
     // How high `line` prints, in twips, as the engine wraps it between the side margins: its
     // first line's height and the spacing of the others; more than `margin` when it does not
     // fit that height. With the engine's margins in twips.

@@ -1,6 +1,8 @@
 // Headers and footers in their margins, on every page: an edge wraps as the body does and prints
 // whole, centred in its margin, when the margin holds all its lines; one that the margin cannot
-// hold is refused naming its option. The pages of the text are the same whatever the edges hold.
+// hold is refused naming its option. The pages of the text are the same whatever the edges hold,
+// and a run that counts the pages (with no page count for %P yet) refuses exactly the edges that
+// the run printing them with the count refuses.
 
 #include <gtest/gtest.h>
 
@@ -115,8 +117,8 @@ std::vector<std::u32string> Texts(const std::vector<PrintedLine>& lines) {
     return texts;
 }
 
-// The job as impagina runs it: counted before the page count is known, then printed with the
-// count of the body's pages (which the edges do not change). Both runs must end alike: refused with
+// The job as impagina runs it: counted with no page count, then printed with the count of the
+// body's pages (which the edges do not change). Both runs must end alike: refused with
 // the same message, or with the same pages and the same lines of text.
 Printed PrintJob(const Layout& layout) {
     Layout plain = layout;
@@ -307,6 +309,49 @@ TEST(LayoutEdgesTest, TheUnitOfTheMarginsChangesNoEdge) {
             }
         }
     }
+}
+
+TEST(LayoutEdgesTest, ThePageCountIsMeasuredAsItIsPrinted) {
+    // A footer of one line with a page count of one digit (99 characters) and of two lines with
+    // one of two digits (100, not narrower than the room: it breaks at its space), on a job of
+    // more than nine pages. Counted with "0" for %P and printed with the count, it was measured
+    // with one width and printed with another: the count succeeded and printing was refused.
+    const std::u32string footer = U"%P " + std::u32string(97, U'y');
+    Layout layout;
+    layout.top = layout.bottom = 300;  // one line
+    layout.words = 12000;
+    const Printed plain = PrintJob(layout);
+    ASSERT_EQ("", plain.error);
+    ASSERT_GE(plain.pages, 10);
+    ASSERT_LT(plain.pages, 100);
+    const std::string count = std::to_string(plain.pages);
+
+    // In a margin of one line, the count's run refuses it as the printing run does.
+    layout.footer = footer;
+    EXPECT_EQ("--footer: the footer needs more lines than the bottom margin holds",
+              RunDriver(layout, 0).error);
+    EXPECT_EQ("--footer: the footer needs more lines than the bottom margin holds",
+              PrintJob(layout).error);
+
+    // A header that its margin holds until page 10 (%p): both runs refuse the same edge first,
+    // the footer of page 1.
+    layout.header = U"%p " + std::u32string(97, U'y');
+    EXPECT_EQ("--footer: the footer needs more lines than the bottom margin holds",
+              PrintJob(layout).error);
+    layout.footer.clear();
+    EXPECT_EQ("--header: the header needs more lines than the top margin holds",
+              PrintJob(layout).error);
+
+    // In a margin of two lines both print, on the same pages.
+    layout.header.clear();
+    layout.footer = footer;
+    layout.bottom = 500;
+    const Printed printed = PrintJob(layout);
+    ASSERT_EQ("", printed.error);
+    ASSERT_EQ(static_cast<size_t>(2 * printed.pages), printed.footer.size());
+    EXPECT_EQ(count, testing::Utf8(printed.footer[0].text));
+    EXPECT_EQ(std::string(97, 'y'), testing::Utf8(printed.footer[1].text));
+    ExpectInPlace(printed, layout);
 }
 
 TEST(LayoutEdgesTest, ThePagesDoNotDependOnTheWidthOfThePageCount) {
