@@ -7,8 +7,11 @@
 // - each run ends with success or a one-line error, and both end the same way;
 // - --count-pages answers one number, 1 or more;
 // - the PDF file opens in poppler without complaint, with as many pages as --count-pages said,
-//   and each page's text reads without complaint; a header or footer "page %p of %P", in a
-//   size and between margins that leave it room, reads with the page's number and the count;
+//   and each page's text reads without complaint;
+// - a header or footer "page %p of %P" that is printed reads, within its margin, with the
+//   page's number and the count, on as many lines as it wraps into (an edge that would wrap
+//   past its margin is refused, not printed over the body); one that the room between the
+//   side margins holds on one line is not refused as too tall for its margin;
 // - nothing is left in the output folder but the PDF file (nothing at all after a failure).
 // Anything else, and any sanitizer report, is a finding.
 
@@ -81,8 +84,9 @@ constexpr std::array<const char*, 3> kOutputNames = {"out.pdf", "with space.pdf"
 
 struct Case {
     std::vector<std::string> arguments;  // the options, without the output or the question
-    std::vector<std::string> edges;      // the header and footer patterns given
+    std::array<std::string, 2> edges;    // the header and footer patterns given, or empty
     double roomInches = 0;               // across the page between the margins
+    std::array<double, 2> marginPoints;  // the top and bottom margins, down the page
     double points = 10;                  // the font's size (the tool's default font's)
     std::vector<std::string> texts;      // one per input file
     std::string inputName;
@@ -137,6 +141,10 @@ Case Decode(const uint8_t* data, size_t size) {
     c.roomInches =
         ((byte(9) & 0x04) ? 11.69 : 8.27) -
         (std::stod(margins[0].value_or("0")) + std::stod(margins[1].value_or("0"))) * inches;
+    // A character is twice as high as it is wide.
+    const double down = inches * (byte(0) % 7 == 3 ? 2 : 1);
+    for (size_t m = 0; m < 2; ++m)
+        c.marginPoints[m] = std::stod(margins[2 + m].value_or("0")) * down * 72;
     if ((byte(1) & 0x40) && margins[0] && margins[1] && margins[2] && margins[3]) {
         a.insert(a.end(), {"--margins", *margins[0] + "," + *margins[1] + "," + *margins[2] + "," +
                                             *margins[3]});
@@ -159,7 +167,7 @@ Case Decode(const uint8_t* data, size_t size) {
         const char* option = edge == 0 ? "--header" : "--footer";
         if (b % 9 > 0) {
             a.insert(a.end(), {option, kEdges[b % 9 - 1]});
-            c.edges.push_back(kEdges[b % 9 - 1]);
+            c.edges[edge] = kEdges[b % 9 - 1];
         }
         if (const uint8_t align = (b / 9) % 4; align > 0)
             a.insert(a.end(), {std::string(option) + "-align", kEdgeAligns[align - 1]});
@@ -284,6 +292,40 @@ Outcome RunTool(const std::vector<std::string>& arguments, const Case& c) {
     return outcome;
 }
 
+// The edge whose page numbers the target reads back.
+constexpr const char* kPageOf = "page %p of %P";
+
+// Whether the room between the side margins holds "page 12345 of 12345" on one line.
+bool OneLineRoom(const Case& c) {
+    return c.points * 20 / 72 < c.roomInches;
+}
+
+// The words of `page` whose middle lies in the top (`top`) or bottom margin, line by line from
+// the top and left to right on each, without the spaces between them: the header's or the
+// footer's text, and nothing of the body's.
+std::string InMargin(const poppler::page& page, bool top, const Case& c) {
+    const double height = page.page_rect().height();
+    const double margin = c.marginPoints[top ? 0 : 1];
+    std::vector<poppler::text_box> words;
+    for (poppler::text_box& box : page.text_list()) {
+        const double middle = (box.bbox().top() + box.bbox().bottom()) / 2;
+        if (top ? middle < margin : middle > height - margin)
+            words.push_back(std::move(box));
+    }
+    // The words of one line share their top: the edge's are in one face and size.
+    std::sort(words.begin(), words.end(),
+              [](const poppler::text_box& a, const poppler::text_box& b) {
+                  return a.bbox().top() != b.bbox().top() ? a.bbox().top() < b.bbox().top()
+                                                          : a.bbox().left() < b.bbox().left();
+              });
+    std::string text;
+    for (const poppler::text_box& word : words) {
+        const poppler::byte_array utf8 = word.text().to_utf8();
+        text.append(utf8.begin(), utf8.end());
+    }
+    return text;
+}
+
 // What the output folder holds, hidden files included.
 QStringList Left(const Setup& setup) {
     return QDir(setup.output.path())
@@ -347,6 +389,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Finding(
             "printing fails with '" + print.error + "', --count-pages with '" + count.error + "'",
             c);
+    // "page 12345 of 12345" is narrower than 20 of its widest letters, each as wide as the size
+    // at most: where the room holds those it is one line, which a margin of one line holds.
+    for (size_t edge = 0; edge < 2; ++edge) {
+        const std::string refused =
+            edge == 0 ? "--header: the header needs more lines than the top margin holds"
+                      : "--footer: the footer needs more lines than the bottom margin holds";
+        if (c.edges[edge] == kPageOf && OneLineRoom(c) && print.error == refused)
+            Finding("an edge of one line is refused: " + print.error, c);
+    }
     const QStringList left = Left(setup);
     const QStringList expected =
         print.succeeded ? QStringList{QFile::decodeName(c.outputName.c_str())} : QStringList{};
@@ -377,25 +428,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::unique_ptr<poppler::page> page(pdf->create_page(p));
         if (!page)
             Finding("poppler cannot open page " + std::to_string(p + 1), c);
-        const poppler::byte_array utf8 = page->text().to_utf8();
+        page->text();  // read whole, for poppler's complaints
         if (!setup.complaint.empty())
             Finding("poppler complains of page " + std::to_string(p + 1) + ": " + setup.complaint,
                     c);
-        // The words of the page numbers, without the spaces between them.
-        std::string text;
-        for (char ch : utf8) {
-            if (ch != ' ' && ch != '\n' && ch != '\r' && ch != '\t' && ch != '\f')
-                text += ch;
-        }
-        // An edge too wide for its room is cut: "page 12345 of 12345" needs less than a width
-        // of 20 of its widest letters, each as wide as the size.
         const std::string number = std::to_string(p + 1), count = std::to_string(pages);
-        for (const std::string& edge : c.edges) {
-            const std::string expected = "page" + number + "of" + count;
-            if (edge == "page %p of %P" && c.points * 20 / 72 < c.roomInches &&
-                text.find(expected) == std::string::npos)
-                Finding("page " + number + " does not read '" + expected + "': " + Visible(text),
+        const std::string expected = "page" + number + "of" + count;
+        for (size_t edge = 0; edge < 2; ++edge) {
+            if (c.edges[edge] != kPageOf)
+                continue;
+            const std::string read = InMargin(*page, edge == 0, c);
+            if (read.find(expected) == std::string::npos) {
+                Finding(std::string(edge == 0 ? "the header" : "the footer") + " of page " +
+                            number + " does not read '" + expected +
+                            "' in its margin: " + Visible(read),
                         c);
+            }
         }
     }
     return 0;
