@@ -21,6 +21,66 @@ constexpr size_t kQueryCharacters = 65536;
 
 constexpr std::u32string_view kParagraphEnd = U"\r\n";
 
+// The header or footer `pattern` of page `page` of `fileName`, %P standing for `pages`.
+std::u32string EdgeText(const std::u32string& pattern, int page, int pages,
+                        const std::string& fileName) {
+    std::u32string line;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char32_t next = i + 1 < pattern.size() ? pattern[i + 1] : 0;
+        if (pattern[i] != U'%' || (next != U'p' && next != U'P' && next != U'f' && next != U'%')) {
+            line += pattern[i];
+            continue;
+        }
+        ++i;
+        if (next == U'%')
+            line += U'%';
+        else if (next == U'f')
+            line += DecodeInput(fileName == "-" ? "standard input" : fileName).text;
+        else
+            line += DecodeInput(std::to_string(next == U'p' ? page : pages)).text;
+    }
+    return line;
+}
+
+// While it lives, the engine's four margins are in twips, converted from the caller's unit by
+// the open document's surface: a header or footer is measured and printed with the top and
+// bottom margins it sets in twips, between the same side margins for both (left in the caller's
+// unit, they would be read as twips, and the measured line would be nearly the sheet's width),
+// and put where it was measured to go, in whole twips whatever the unit.
+class MarginsInTwips {
+  public:
+    explicit MarginsInTwips(Impaginatore& engine)
+        : engine_(engine),
+          unit_(engine.ScalaMargini),
+          left_(engine.LeftMargin),
+          right_(engine.RightMargin),
+          top_(engine.TopMargin),
+          down_(engine.DownMargin),
+          align_(engine.Align) {
+        engine.LeftMargin = engine.ScaleX(left_, unit_, kTwips);
+        engine.RightMargin = engine.ScaleX(right_, unit_, kTwips);
+        engine.TopMargin = engine.ScaleY(top_, unit_, kTwips);
+        engine.DownMargin = engine.ScaleY(down_, unit_, kTwips);
+        engine.ScalaMargini = kTwips;
+    }
+    ~MarginsInTwips() {
+        engine_.ScalaMargini = unit_;
+        engine_.LeftMargin = left_;
+        engine_.RightMargin = right_;
+        engine_.TopMargin = top_;
+        engine_.DownMargin = down_;
+        engine_.Align = align_;
+    }
+    MarginsInTwips(const MarginsInTwips&) = delete;
+    MarginsInTwips& operator=(const MarginsInTwips&) = delete;
+
+  private:
+    Impaginatore& engine_;
+    int32_t unit_;
+    float left_, right_, top_, down_;
+    int32_t align_;
+};
+
 }  // namespace
 
 bool Job::CountsPages() const {
@@ -158,7 +218,7 @@ LayoutDriver::Measured LayoutDriver::MeasureAhead(PageReader& page, bool below) 
     for (size_t ahead = kQueryCharacters;;) {
         Measured measured;
         measured.text = page.Ahead(ahead, 2 * ahead);
-        measured.counted = engine_.GetNextPage(measured.text, 1, measured.lastChar, below);
+        measured.counted = Count(measured.text, below, measured.lastChar);
         const std::u32string_view text = measured.text;
         if (measured.lastChar < 0 || page.EndsAfter(text.size()))
             return measured;
@@ -185,6 +245,14 @@ bool LayoutDriver::Settled(std::u32string_view text, size_t next) {
         if (length >= text.size() - next)
             return false;
     }
+}
+
+bool LayoutDriver::Count(std::u32string_view text, bool below, int32_t& lastChar) {
+    if (text.ends_with(kParagraphEnd))
+        return engine_.GetNextPage(text, 1, lastChar, below);
+    std::u32string closed(text);
+    closed += kParagraphEnd;
+    return engine_.GetNextPage(closed, 1, lastChar, below);
 }
 
 void LayoutDriver::PlacePicture(const Job& job, PageReader& page) {
@@ -326,6 +394,7 @@ void LayoutDriver::PrintGoingOn(std::u32string_view piece, bool below) {
 
 void LayoutDriver::PrintPaged(const Job& job, const Progress& progress) {
     int pageNumber = 0;
+    std::vector<int> lastPages;  // of each file
     for (const InputFile& file : job.files) {
         PageReader page(file.input);
         while (page.NextPage()) {
@@ -362,7 +431,10 @@ void LayoutDriver::PrintPaged(const Job& job, const Progress& progress) {
                     progress(done_);
             } while (!page.AtPageEnd());
         }
+        lastPages.push_back(pageNumber);
     }
+    if (pageCount_ == 0 && job.CountsPages())
+        CheckEdges(job, lastPages, pageNumber);
 }
 
 void LayoutDriver::PrintPiece(std::u32string_view piece, bool below, bool endsParagraph) {
@@ -386,29 +458,38 @@ void LayoutDriver::PrintPiece(std::u32string_view piece, bool below, bool endsPa
 
 void LayoutDriver::PrintEdge(const Job& job, bool top, int page, const std::string& fileName) {
     const std::u32string& pattern = top ? job.header : job.footer;
-    if (pattern.empty())
+    // Edges that show the page count, before it is known, wait for CheckEdges.
+    if (pattern.empty() || (pageCount_ == 0 && job.CountsPages()))
         return;
-    std::u32string line;
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        const char32_t next = i + 1 < pattern.size() ? pattern[i + 1] : 0;
-        if (pattern[i] != U'%' || (next != U'p' && next != U'P' && next != U'f' && next != U'%')) {
-            line += pattern[i];
-            continue;
-        }
-        ++i;
-        if (next == U'%')
-            line += U'%';
-        else if (next == U'f')
-            line += DecodeInput(fileName == "-" ? "standard input" : fileName).text;
-        else
-            line += DecodeInput(std::to_string(next == U'p' ? page : pageCount_)).text;
-    }
+    const std::u32string line = EdgeText(pattern, page, pageCount_, fileName);
+    const MarginsInTwips twips(engine_);
+    engine_.TopMargin = PlaceEdge(top, line);
+    engine_.DownMargin = 0;
+    engine_.Align = top ? job.headerAlign : job.footerAlign;
+    engine_.DocumentPrintText(line, false);
+}
 
+void LayoutDriver::CheckEdges(const Job& job, const std::vector<int>& lastPages, int pages) {
+    // Page by page, header before footer, as a run with the page count prints them: the first
+    // edge refused is the same one.
+    const MarginsInTwips twips(engine_);
+    int page = 1;
+    for (size_t file = 0; file < lastPages.size(); ++file) {
+        for (; page <= lastPages[file]; ++page) {
+            for (const bool top : {true, false}) {
+                const std::u32string& pattern = top ? job.header : job.footer;
+                if (!pattern.empty())
+                    PlaceEdge(top, EdgeText(pattern, page, pages, job.files[file].name));
+            }
+        }
+    }
+}
+
+float LayoutDriver::PlaceEdge(bool top, std::u32string_view line) {
     // The lines' top in twips: centred in the margin, which must hold them all.
     printer_.SetFont(engine_.Font());
     const float lineHeight = printer_.TextHeight(U"A");
-    const int unit = engine_.ScalaMargini;
-    const float margin = engine_.ScaleY(top ? engine_.TopMargin : engine_.DownMargin, unit, kTwips);
+    const float margin = top ? engine_.TopMargin : engine_.DownMargin;
     if (margin < lineHeight) {
         throw Failure(std::string(top ? "--header: the top" : "--footer: the bottom") +
                       " margin is lower than one line");
@@ -419,18 +500,10 @@ void LayoutDriver::PrintEdge(const Job& job, bool top, int page, const std::stri
                                       : "--footer: the footer needs more lines than the bottom") +
                       " margin holds");
     }
-    const float y =
-        top ? (margin - height) / 2 : engine_.ScaleHeight() - margin + (margin - height) / 2;
-
-    const float topMargin = engine_.TopMargin, down = engine_.DownMargin;
-    const int32_t align = engine_.Align;
-    engine_.TopMargin = engine_.ScaleY(y, kTwips, unit);
-    engine_.DownMargin = 0;
-    engine_.Align = top ? job.headerAlign : job.footerAlign;
-    engine_.DocumentPrintText(line, false);
-    engine_.TopMargin = topMargin;
-    engine_.DownMargin = down;
-    engine_.Align = align;
+    // In whole twips, rounded down (up the page): the engine rounds a margin to whole twips, and
+    // a footer's last line rounded below the sheet's bottom would start a page of its own.
+    return std::floor(top ? (margin - height) / 2
+                          : engine_.ScaleHeight() - margin + (margin - height) / 2);
 }
 
 float LayoutDriver::EdgeHeight(std::u32string_view line, float margin) {
@@ -444,17 +517,17 @@ float LayoutDriver::EdgeHeight(std::u32string_view line, float margin) {
     if (line.empty() || most < 1)
         return lineHeight;  // one line, which the caller checked the margin holds
     const float top = engine_.TopMargin, down = engine_.DownMargin;
-    const int32_t unit = engine_.ScalaMargini;
-    engine_.ScalaMargini = kTwips;
     engine_.TopMargin = 0;
     const float step = std::round(lineHeight);
     const auto fits = [&](int lines) {
         // Half a line more than the budget: the query rounds the room down to whole lines.
         engine_.DownMargin =
             engine_.ScaleHeight() - (static_cast<float>(lines) * step + std::floor(step / 2));
+        // Asked as the body's pieces are: a last character split off onto a line of its own
+        // must not count as fitting.
         int32_t lastChar = 0;
-        return engine_.GetNextPage(line, 1, lastChar, false) &&
-               static_cast<size_t>(lastChar) >= line.size();
+        const bool counted = Count(line, false, lastChar);
+        return counted && CutAt(line, 0, counted, lastChar).end == line.size();
     };
     int lines = most + 1;
     if (fits(most)) {
@@ -468,7 +541,6 @@ float LayoutDriver::EdgeHeight(std::u32string_view line, float margin) {
                 low = middle + 1;
         }
     }
-    engine_.ScalaMargini = unit;
     engine_.TopMargin = top;
     engine_.DownMargin = down;
     return static_cast<float>(lines) * lineHeight;
@@ -479,8 +551,9 @@ LayoutDriver::Cut LayoutDriver::CutAt(std::u32string_view text, size_t start, bo
     // Nothing counted: the query could not start, or no line fitted.
     if (lastChar <= 0 || (!counted && static_cast<size_t>(lastChar) <= start + 1))
         return {start, start};
-    const auto last = static_cast<size_t>(lastChar);  // 1-based
-    if (last >= text.size())
+    // 1-based; past the text only when its closing CR LF was counted too
+    const auto last = static_cast<size_t>(lastChar);
+    if (last > text.size())
         return {text.size(), text.size()};
     switch (text[last - 1]) {
         case U'\n':  // a paragraph's end: its CR LF belongs to the piece

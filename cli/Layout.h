@@ -70,6 +70,11 @@ class LayoutDriver {
     void Print(const Job& job, const Progress& progress = {});
 
     // The page count that %P stands for (from a run on a CountingSurface); 0 before it is known.
+    // Without it Print lays the pages out with no header or footer, and checks them once the
+    // last page is laid out, with %P the pages it made: a header or footer that fits its margin
+    // changes nothing else on its page, so these are the pages a run given that count prints,
+    // and the edges are refused exactly when that run refuses them (with one width of %P
+    // counted and another printed, an edge could fit its margin in one run and not the other).
     void SetPageCount(int pages) { pageCount_ = pages; }
 
     // How many characters of the first file's engine text fit on the first page, picture included,
@@ -88,6 +93,10 @@ class LayoutDriver {
     // Asks the query on a piece of whole paragraphs ahead, a larger one while the answer reaches
     // the piece's end, so that it is the answer the rest of the page as one text would give.
     Measured MeasureAhead(PageReader& page, bool below);
+    // The page-capacity query on `text` from its start, with a CR LF after it when it does not
+    // end with one: on a text that ends without, a last line that fits and a last character
+    // split off onto a line that does not both answer the text's length.
+    bool Count(std::u32string_view text, bool below, int32_t& lastChar);
     // Places the picture of the first page, printing beside it what fits there and reading past
     // that.
     void PlacePicture(const Job& job, PageReader& page);
@@ -113,15 +122,23 @@ class LayoutDriver {
     // One page's piece of text, measured to fit: printed without a page break, and a
     // paragraph that goes on next page justified to its end.
     void PrintPiece(std::u32string_view piece, bool below, bool endsParagraph);
-    // The header (top) or footer of page `page` of `fileName`, centred in its margin. Raises
-    // Failure when its lines do not fit there.
+    // The header (top) or footer of page `page` of `fileName`, centred in its margin, when the
+    // page count is known or the job shows none. Raises Failure when its lines do not fit there.
     void PrintEdge(const Job& job, bool top, int page, const std::string& fileName);
+    // Checks the header and footer of every page, as PrintEdge would print them with `pages`
+    // for %P; `lastPages` holds the last page of each file of the job.
+    void CheckEdges(const Job& job, const std::vector<int>& lastPages, int pages);
+    // Where the lines of the header (top) or footer `line` begin, in whole twips from the
+    // sheet's top: centred in its margin. Raises Failure, naming the option, when the margin is
+    // lower than one line or does not hold them all. With the engine's margins in twips.
+    float PlaceEdge(bool top, std::u32string_view line);
     // How high `line` prints, in twips, as the engine wraps it between the side margins: its
     // first line's height and the spacing of the others; more than `margin` when it does not
-    // fit that height.
+    // fit that height. With the engine's margins in twips.
     float EdgeHeight(std::u32string_view line, float margin);
     // Where a piece of `text` from `start` (an index) ends when the page-capacity query,
-    // counting from there, answered `counted` and `lastChar`, and where the rest begins.
+    // counting from there (as Count asks it), answered `counted` and `lastChar`, and where the
+    // rest begins.
     struct Cut {
         size_t end = 0;   // index after the piece's last character
         size_t next = 0;  // index of the rest's first character

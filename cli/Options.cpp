@@ -263,6 +263,28 @@ const OptionDefinition* FindShort(char name) {
     return nullptr;
 }
 
+// A usage error with the control characters of the arguments it quotes written as escapes
+// (\n, \r, \t, \xHH), so that it stays one line and sends the terminal nothing but text.
+UsageError Refused(const std::string& message) {
+    UsageError error;
+    for (const char c : message) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            error.message += c;
+        } else if (c == '\n') {
+            error.message += "\\n";
+        } else if (c == '\r') {
+            error.message += "\\r";
+        } else if (c == '\t') {
+            error.message += "\\t";
+        } else {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            error.message += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0x0F]};
+        }
+    }
+    return error;
+}
+
 std::string Spelling(const OptionDefinition& definition) {
     return std::string("--") + definition.name;
 }
@@ -322,21 +344,21 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
             spelled = argument.substr(0, 2);
             if (argument.size() > 2) {
                 if (!definition || !definition->takesValue)
-                    return UsageError{"unknown option " + argument + " (see --help)"};
+                    return Refused("unknown option " + argument + " (see --help)");
                 value = argument.substr(2);
             }
         }
         if (!definition)
-            return UsageError{"unknown option " + spelled + " (see --help)"};
+            return Refused("unknown option " + spelled + " (see --help)");
         if (definition->takesValue && !value) {
             if (i + 1 >= arguments.size())
-                return UsageError{spelled + " needs a value"};
+                return Refused(spelled + " needs a value");
             value = arguments[++i];
         }
         if (!definition->takesValue && value)
             return UsageError{Spelling(*definition) + " takes no value"};
         if (Verdict verdict = definition->apply(options, value.value_or("")))
-            return UsageError{Spelling(*definition) + ": " + *verdict};
+            return Refused(Spelling(*definition) + ": " + *verdict);
     }
     if (std::optional<UsageError> error = CheckTogether(options))
         return *error;

@@ -55,11 +55,15 @@ struct Options {
     int32_t headerAlign = 2, footerAlign = 2;  // the engine's Align codes: 0, 1 or 2
 
     bool quiet = false;
+
+    bool operator==(const Options&) const = default;  // every field alike
 };
 
 // A command line that cannot be obeyed as written: exit status 2.
 struct UsageError {
     std::string message;  // one line, naming the option
+
+    bool operator==(const UsageError&) const = default;
 };
 
 // Parses the arguments after the program's name.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,70 @@ TEST(LayoutPiecesTest, FitOnAPageLargerThanAPieceIsTheWholeTextsAnswer) {
     EXPECT_EQ(static_cast<size_t>(lastChar),
               LayoutDriver(engine, *host.Printer()).FitOnFirstPage(JobOf({bytes})));
     engine.DocumentEnd();
+}
+
+TEST(LayoutPiecesTest, ALastCharacterThatDoesNotFitBeginsTheNextPage) {
+    // Pages of one line of exactly 100 characters (100 twips each, a line of 10,000): the query
+    // answers a text's length both when its last line fits and when its last character is
+    // split off onto a line of its own, unless the text ends with a CR LF.
+    struct Row {
+        const char* why;
+        std::string text;
+        size_t fit;  // characters of the first page, of the engine's text
+        int pages;   // printed with a header
+    };
+    const std::vector<Row> rows = {
+        {"a line as wide as the room fits", std::string(100, 'x'), 100, 1},
+        {"one character more is split off, at the text's end (--fit said 101)",
+         std::string(101, 'x'), 100, 2},
+        {"the same with a line end", std::string(101, 'x') + "\n", 100, 2},
+        {"a break at a space takes the space along", std::string(99, 'x') + " y", 100, 2},
+        {"two lines, the second ending the text (the LF made CR LF)",
+         std::string(100, 'x') + "\nyy", 102, 2},
+    };
+    constexpr float kTop = 8000, kBoxBottom = 8300;  // a box 300 twips high: one line
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        FakeHost host;
+        host.CurrentPrinter().SetCharWidth(100);
+        host.CurrentPrinter().SetLineHeight(240);
+        Impaginatore engine(host);
+        engine.LeftMargin = engine.RightMargin = (testing::kPrinterWidth - 10000) / 2;
+        engine.TopMargin = kTop;
+        engine.DownMargin = testing::kPrinterHeight - kBoxBottom;
+        Job job = JobOf({row.text});
+        engine.DocumentStart();
+        EXPECT_EQ(row.fit, LayoutDriver(engine, *host.Printer()).FitOnFirstPage(job));
+        engine.DocumentEnd();
+
+        FakeHost paged;
+        paged.CurrentPrinter().SetCharWidth(100);
+        paged.CurrentPrinter().SetLineHeight(240);
+        Impaginatore pagedEngine(paged);
+        pagedEngine.LeftMargin = pagedEngine.RightMargin = engine.LeftMargin;
+        pagedEngine.TopMargin = engine.TopMargin;
+        pagedEngine.DownMargin = engine.DownMargin;
+        job.header = U"H";
+        pagedEngine.DocumentStart();
+        LayoutDriver(pagedEngine, *paged.Printer()).Print(job);
+        pagedEngine.DocumentEnd();
+        int pages = 0;
+        std::u32string body;
+        for (const PrintedLine& line : paged.CurrentPrinter().Printed()) {
+            pages = std::max(pages, line.page);
+            if (line.y < kTop)
+                continue;  // the header
+            EXPECT_LE(line.y + 240, kBoxBottom) << "a line below the text's box";
+            body += line.text;
+        }
+        EXPECT_EQ(row.pages, pages);
+        std::string letters;
+        for (char c : row.text) {
+            if (c != ' ' && c != '\n')
+                letters += c;
+        }
+        EXPECT_EQ(letters, testing::Utf8(body)) << "every character printed once";
+    }
 }
 
 }  // namespace

@@ -168,6 +168,53 @@ TEST(OptionsTest, WrongCommandLinesNameTheOption) {
     }
 }
 
+TEST(OptionsTest, ControlCharactersOfAnArgumentAreQuotedAsEscapes) {
+    // Each message stays one line of text, whatever the arguments it quotes hold.
+    struct Row {
+        const char* why;
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const std::vector<Row> rows = {
+        {"a line feed in a value (a fuzz finding)",
+         {"--align", "a\nb"},
+         "--align: 'a\\nb' is not an alignment (left|right|center|justify)"},
+        {"a carriage return and a tab",
+         {"--unit", "cm\r\t"},
+         "--unit: 'cm\\r\\t' is not a unit (twips|points|characters|inches|mm|cm)"},
+        {"a terminal's escape sequence in an option's name",
+         {"--\x1B[2Jx"},
+         "unknown option --\\x1B[2Jx (see --help)"},
+        {"DEL and NUL in a glued short option",
+         {"-q\x7F", "x"},
+         "unknown option -q\\x7F (see --help)"},
+        {"a line feed in the name of an option that has no value",
+         {"--le\nft"},
+         "unknown option --le\\nft (see --help)"},
+        {"a line feed in a long option's name before =",
+         {"--size\n=3"},
+         "unknown option --size\\n (see --help)"},
+        {"an unknown option after good ones",
+         {"--top", "1", "--x\x01"},
+         "unknown option --x\\x01 (see --help)"},
+        {"a value of controls only, glued with =",
+         {std::string("--margins=\x02,\0", 13)},
+         "--margins: '\\x02,\\x00' is not four margins (LEFT,RIGHT,TOP,BOTTOM)"},
+        {"printable text beyond ASCII stays as it is",
+         {"--align", "\xC3\xA0 gauche"},
+         "--align: '\xC3\xA0 gauche' is not an alignment (left|right|center|justify)"},
+        {"a backslash stays as it is",
+         {"--spacing", "\\n"},
+         "--spacing: '\\n' is not a line spacing (1, 2 or 3)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        auto result = ParseOptions(row.arguments);
+        ASSERT_TRUE(std::holds_alternative<UsageError>(result));
+        EXPECT_EQ(row.message, std::get<UsageError>(result).message);
+    }
+}
+
 TEST(OptionsTest, DecimalsIgnoreTheLocaleAndRefuseTheRest) {
     EXPECT_EQ(2.5, ParseDecimal("2.5"));
     EXPECT_EQ(2.5, ParseDecimal("+2.5"));

@@ -417,5 +417,52 @@ TEST_F(ToolOutcomeTest, AHeaderOrFooterTallerThanItsMarginIsRefused) {
     }
 }
 
+// A footer that fits one line with a page count of one digit and needs two with the count of
+// a job of 15 pages: in Liberation Mono (all characters as wide) between margins that leave
+// room for 50.5 characters, "0 " and 48 letters fit, "15 " and 48 do not. --count-pages answers
+// as printing does: refused in a bottom margin of one line (it measured the footer with "0" for
+// %P, said 15 and printing was refused), printed on two lines in one of three.
+TEST_F(ToolOutcomeTest, TheCountOfPagesMeasuresTheFooterWithThePageCount) {
+    QFile body(Path("body.txt"));
+    ASSERT_TRUE(body.open(QIODevice::WriteOnly));
+    for (int i = 1; i <= 1000; ++i)
+        body.write(QStringLiteral("line %1\n").arg(i).toUtf8());
+    body.close();
+    const QString footer = QStringLiteral("%P ") + QString(48, u'y');
+    const auto run = [&](const char* bottom, const QStringList& more) {
+        QStringList arguments = {
+            "--font", "Liberation Mono", "--left", "2922",     "--right", "2923",    "--top",
+            "300",    "--bottom",        bottom,   "--footer", footer,    "body.txt"};
+        return RunImpagina(arguments + more, dir_.path());
+    };
+    const std::string refused =
+        "impagina: --footer: the footer needs more lines than the bottom margin holds\n";
+    const ToolResult counted = run("300", {"--count-pages"});
+    EXPECT_EQ(1, counted.status);
+    EXPECT_EQ("", counted.out);
+    EXPECT_EQ(refused, counted.err);
+    const ToolResult printed = run("300", {"-o", "out.pdf"});
+    EXPECT_EQ(1, printed.status);
+    EXPECT_EQ(refused, printed.err);
+    EXPECT_FALSE(QFile::exists(Path("out.pdf")));
+
+    const ToolResult roomy = run("700", {"--count-pages"});
+    ASSERT_EQ(0, roomy.status) << roomy.err;
+    EXPECT_EQ("15\n", roomy.out);
+    const ToolResult written = run("700", {"-o", "out.pdf"});
+    ASSERT_EQ(0, written.status) << written.err;
+    const PdfDocument pdf(Path("out.pdf"));
+    ASSERT_EQ(15, pdf.Pages());
+    // The count on the first line and the letters on the second, both in the bottom margin.
+    constexpr double kMargin = 35, kPageHeight = 842;
+    const std::vector<PdfWord> count = pdf.Find(14, "15");
+    ASSERT_EQ(1u, count.size());
+    const std::vector<PdfWord> letters = pdf.Find(14, std::string(48, 'y'));
+    ASSERT_EQ(1u, letters.size());
+    EXPECT_GE(count[0].top, kPageHeight - kMargin);
+    EXPECT_LT(count[0].bottom, letters[0].bottom);
+    EXPECT_LE(letters[0].bottom, kPageHeight);
+}
+
 }  // namespace
 }  // namespace impaginatore::testing
