@@ -8,7 +8,7 @@
 
 #include "bench/ItalianProse.h"
 #include "cli/EncodedInput.h"
-#include "surface/SystemCodePage.h"
+#include "decoding/SystemCodePage.h"
 
 namespace impaginatore::bench {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "surface/SystemCodePage.h"
+#include "decoding/SystemCodePage.h"
 
 namespace impaginatore::cli {
 

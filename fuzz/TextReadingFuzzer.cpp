@@ -31,7 +31,7 @@
 #include "cli/Layout.h"
 #include "cli/PageReader.h"
 #include "demo/SampleText.h"
-#include "surface/SystemCodePage.h"
+#include "decoding/SystemCodePage.h"
 
 namespace {
 

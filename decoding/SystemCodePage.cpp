@@ -1,4 +1,4 @@
-#include "surface/SystemCodePage.h"
+#include "decoding/SystemCodePage.h"
 
 namespace impaginatore {
 
