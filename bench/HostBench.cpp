@@ -24,7 +24,7 @@
 #include "host/PictureFile.h"
 #include "host/QtHost.h"
 #include "host/SurfacePainting.h"
-#include "host/pdf/PdfJob.h"
+#include "pdf/PdfJob.h"
 
 namespace impaginatore::bench {
 namespace {

@@ -20,7 +20,10 @@ file(GLOB impaginatore_surface_headers ${PROJECT_SOURCE_DIR}/surface/*.h)
 install(FILES ${impaginatore_surface_headers} DESTINATION ${impaginatore_include_root}/surface)
 
 if(TARGET impaginatore_host)
-    list(APPEND impaginatore_exported impaginatore_host)
+    # The PDF writer goes with the host as the library its printers link; its headers are its
+    # own.
+    list(APPEND impaginatore_exported impaginatore_pdf impaginatore_host)
+    set_target_properties(impaginatore_pdf PROPERTIES EXPORT_NAME pdf)
     set_target_properties(impaginatore_host PROPERTIES EXPORT_NAME host)
     target_include_directories(impaginatore_host PUBLIC
                                $<INSTALL_INTERFACE:${impaginatore_include_root}>)

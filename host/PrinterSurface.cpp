@@ -4,8 +4,8 @@
 
 #include "host/DeviceText.h"
 #include "host/FontConversion.h"
-#include "host/pdf/LineText.h"
-#include "host/pdf/PdfJob.h"
+#include "pdf/LineText.h"
+#include "pdf/PdfJob.h"
 #include "surface/HostError.h"
 
 namespace impaginatore::host {

@@ -22,7 +22,7 @@
 #include "host/PdfFilePrinter.h"
 #include "host/SurfacePainting.h"
 #include "host/TwipMetrics.h"
-#include "host/pdf/PdfJob.h"
+#include "pdf/PdfJob.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/PdfDocument.h"
 #include "tests/host/PdfFileChecks.h"

@@ -20,7 +20,7 @@
 #include "host/PictureBox.h"
 #include "host/QtHost.h"
 #include "host/TwipMetrics.h"
-#include "host/pdf/ShapedLine.h"
+#include "pdf/ShapedLine.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/pdf/CffCharset.h"
+#include "pdf/CffCharset.h"
 
 #include <optional>
 

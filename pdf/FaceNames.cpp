@@ -1,4 +1,4 @@
-#include "host/pdf/FaceNames.h"
+#include "pdf/FaceNames.h"
 
 namespace impaginatore::host::pdf {
 

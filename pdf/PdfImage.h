@@ -3,7 +3,7 @@
 #include <QImage>
 #include <string>
 
-#include "host/pdf/PdfWriter.h"
+#include "pdf/PdfWriter.h"
 
 namespace impaginatore::host::pdf {
 

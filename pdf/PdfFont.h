@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host/pdf/PdfWriter.h"
+#include "pdf/PdfWriter.h"
 
 namespace impaginatore::host::pdf {
 

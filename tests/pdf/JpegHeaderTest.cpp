@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "host/pdf/JpegHeader.h"
+#include "pdf/JpegHeader.h"
 #include "tests/host/TestPictures.h"
 
 namespace impaginatore::testing {

@@ -1,4 +1,4 @@
-#include "host/pdf/PdfJob.h"
+#include "pdf/PdfJob.h"
 
 #include <QPainterPath>
 #include <QTransform>
@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "host/pdf/ColourGlyph.h"
-#include "host/pdf/FaceNames.h"
-#include "host/pdf/OutlineFont.h"
-#include "host/pdf/PdfImage.h"
+#include "pdf/ColourGlyph.h"
+#include "pdf/FaceNames.h"
+#include "pdf/OutlineFont.h"
+#include "pdf/PdfImage.h"
 
 namespace impaginatore::host::pdf {
 

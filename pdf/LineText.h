@@ -2,8 +2,8 @@
 
 #include <QPointF>
 
-#include "host/pdf/PdfJob.h"
-#include "host/pdf/ShapedLine.h"
+#include "pdf/PdfJob.h"
+#include "pdf/ShapedLine.h"
 
 namespace impaginatore::host::pdf {
 

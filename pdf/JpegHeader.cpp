@@ -1,4 +1,4 @@
-#include "host/pdf/JpegHeader.h"
+#include "pdf/JpegHeader.h"
 
 #include <cstdint>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/pdf/CffCharset.h"
+#include "pdf/CffCharset.h"
 
 namespace impaginatore::testing {
 namespace {

@@ -1,11 +1,11 @@
-#include "host/pdf/OutlineFont.h"
+#include "pdf/OutlineFont.h"
 
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "host/pdf/FontTables.h"
+#include "pdf/FontTables.h"
 
 namespace impaginatore::host::pdf {
 

@@ -1,4 +1,4 @@
-#include "host/pdf/PdfWriter.h"
+#include "pdf/PdfWriter.h"
 
 #include <libdeflate.h>
 #include <sched.h>

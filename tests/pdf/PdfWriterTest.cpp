@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "host/pdf/PdfJob.h"
-#include "host/pdf/PdfWriter.h"
+#include "pdf/PdfJob.h"
+#include "pdf/PdfWriter.h"
 #include "tests/host/PdfDocument.h"
 #include "tests/host/PdfFileChecks.h"
 

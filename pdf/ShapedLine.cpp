@@ -1,11 +1,11 @@
-#include "host/pdf/ShapedLine.h"
+#include "pdf/ShapedLine.h"
 
 #include <QGlyphRun>
 #include <QTextBoundaryFinder>
 #include <QTextLine>
 #include <algorithm>
 
-#include "host/pdf/FaceNames.h"
+#include "pdf/FaceNames.h"
 
 namespace impaginatore::host::pdf {
 

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/pdf/PdfFont.h"
-#include "host/pdf/PdfWriter.h"
-#include "host/pdf/TextLayerFont.h"
+#include "pdf/PdfFont.h"
+#include "pdf/PdfWriter.h"
+#include "pdf/TextLayerFont.h"
 #include "surface/Picture.h"
 
 namespace impaginatore::host::pdf {

@@ -1,4 +1,4 @@
-#include "host/pdf/PngPredictor.h"
+#include "pdf/PngPredictor.h"
 
 #include <array>
 #include <cstdint>

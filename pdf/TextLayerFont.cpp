@@ -1,9 +1,9 @@
-#include "host/pdf/TextLayerFont.h"
+#include "pdf/TextLayerFont.h"
 
 #include <QString>
 
-#include "host/pdf/FontObjects.h"
-#include "host/pdf/OutlineFont.h"
+#include "pdf/FontObjects.h"
+#include "pdf/OutlineFont.h"
 
 namespace impaginatore::host::pdf {
 

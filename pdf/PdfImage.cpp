@@ -1,11 +1,11 @@
-#include "host/pdf/PdfImage.h"
+#include "pdf/PdfImage.h"
 
 #include <optional>
 #include <string_view>
 #include <unordered_map>
 
-#include "host/pdf/JpegHeader.h"
-#include "host/pdf/PngPredictor.h"
+#include "pdf/JpegHeader.h"
+#include "pdf/PngPredictor.h"
 
 namespace impaginatore::host::pdf {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/pdf/PdfWriter.h"
+#include "pdf/PdfWriter.h"
 
 namespace impaginatore::host::pdf {
 

@@ -1,4 +1,4 @@
-#include "host/pdf/FontObjects.h"
+#include "pdf/FontObjects.h"
 
 #include <algorithm>
 

@@ -1,16 +1,16 @@
-#include "host/pdf/PdfFont.h"
+#include "pdf/PdfFont.h"
 
 #include <QCryptographicHash>
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 
-#include "host/pdf/CffCharset.h"
-#include "host/pdf/FaceNames.h"
-#include "host/pdf/FontObjects.h"
-#include "host/pdf/FontSubset.h"
-#include "host/pdf/FontTables.h"
-#include "host/pdf/OutlineFont.h"
+#include "pdf/CffCharset.h"
+#include "pdf/FaceNames.h"
+#include "pdf/FontObjects.h"
+#include "pdf/FontSubset.h"
+#include "pdf/FontTables.h"
+#include "pdf/OutlineFont.h"
 
 namespace impaginatore::host::pdf {
 

@@ -1,4 +1,4 @@
-#include "host/pdf/FontTables.h"
+#include "pdf/FontTables.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "host/pdf/LineText.h"
+#include "pdf/LineText.h"
 
 #include <QList>
 #include <algorithm>

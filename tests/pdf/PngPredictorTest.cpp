@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "host/pdf/PngPredictor.h"
+#include "pdf/PngPredictor.h"
 
 namespace impaginatore::testing {
 namespace {

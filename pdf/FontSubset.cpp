@@ -1,10 +1,10 @@
-#include "host/pdf/FontSubset.h"
+#include "pdf/FontSubset.h"
 
 #include <hb-subset.h>
 
 #include <memory>
 
-#include "host/pdf/FontTables.h"
+#include "pdf/FontTables.h"
 
 namespace impaginatore::host::pdf {
 

@@ -1,4 +1,4 @@
-#include "host/pdf/ColourGlyph.h"
+#include "pdf/ColourGlyph.h"
 
 #include <QGlyphRun>
 #include <QPainter>
