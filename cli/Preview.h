@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/MeasuredByPrinter.h"
-#include "host/PictureBox.h"
+#include "host/desktop/PictureBox.h"
 
 namespace impaginatore::cli {
 

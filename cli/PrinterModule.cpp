@@ -5,9 +5,9 @@
 #include <QApplication>
 
 #include "cli/Preview.h"
-#include "host/CupsPrinter.h"
-#include "host/QtHost.h"
-#include "host/ServerWaits.h"
+#include "host/desktop/CupsPrinter.h"
+#include "host/desktop/QtHost.h"
+#include "host/desktop/ServerWaits.h"
 
 namespace impaginatore::cli {
 namespace {

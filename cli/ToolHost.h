@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/FontConversion.h"
-#include "host/PdfFilePrinter.h"
+#include "host/printing/FontConversion.h"
+#include "host/printing/PdfFilePrinter.h"
 #include "surface/Host.h"
 
 namespace impaginatore::cli {

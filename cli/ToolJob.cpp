@@ -22,7 +22,7 @@
 #include "cli/Output.h"
 #include "cli/Progress.h"
 #include "engine/Impaginatore.h"
-#include "host/PictureFile.h"
+#include "host/printing/PictureFile.h"
 
 namespace impaginatore::cli {
 namespace {

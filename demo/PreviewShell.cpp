@@ -1,6 +1,6 @@
 #include "demo/PreviewShell.h"
 
-#include "host/PrintableWindow.h"
+#include "host/desktop/PrintableWindow.h"
 
 namespace impaginatore::demo {
 

@@ -7,8 +7,8 @@
 #include <QPushButton>
 
 #include "demo/PrinterForm.h"
-#include "host/PrintableWindow.h"
-#include "host/QtHost.h"
+#include "host/desktop/PrintableWindow.h"
+#include "host/desktop/QtHost.h"
 #include "tests/demo/AnsweredPreviewShell.h"
 #include "tests/host/HostTestSupport.h"
 

@@ -7,9 +7,9 @@
 #include <QProcess>
 #include <QRawFont>
 
-#include "host/FontConversion.h"
-#include "host/PdfFilePrinter.h"
-#include "host/QtHost.h"
+#include "host/desktop/QtHost.h"
+#include "host/printing/FontConversion.h"
+#include "host/printing/PdfFilePrinter.h"
 #include "surface/HostError.h"
 
 namespace impaginatore::testing {

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/PdfFilePrinter.h"
+#include "host/printing/PdfFilePrinter.h"
 #include "surface/HostError.h"
 #include "tests/host/FileEntries.h"
 #include "tests/host/HostTestSupport.h"

@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "host/PdfFilePrinter.h"
-#include "host/PictureFile.h"
+#include "host/printing/PdfFilePrinter.h"
+#include "host/printing/PictureFile.h"
 #include "surface/HostError.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/PdfDocument.h"

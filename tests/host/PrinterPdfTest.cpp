@@ -18,10 +18,10 @@
 #include <memory>
 #include <string>
 
-#include "host/DeviceText.h"
-#include "host/PdfFilePrinter.h"
-#include "host/SurfacePainting.h"
-#include "host/TwipMetrics.h"
+#include "host/printing/DeviceText.h"
+#include "host/printing/PdfFilePrinter.h"
+#include "host/printing/SurfacePainting.h"
+#include "host/printing/TwipMetrics.h"
 #include "pdf/PdfJob.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/PdfDocument.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
-#include "host/SurfacePainting.h"
-#include "host/TwipMetrics.h"
+#include "host/printing/SurfacePainting.h"
+#include "host/printing/TwipMetrics.h"
 #include "surface/Surface.h"
 
 namespace impaginatore::host {

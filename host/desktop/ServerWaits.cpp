@@ -1,4 +1,4 @@
-#include "host/ServerWaits.h"
+#include "host/desktop/ServerWaits.h"
 
 #include <atomic>
 #include <cerrno>

@@ -4,7 +4,7 @@
 #include <QString>
 #include <filesystem>
 
-#include "host/PrinterSurface.h"
+#include "host/printing/PrinterSurface.h"
 
 namespace impaginatore::host {
 

@@ -1,4 +1,4 @@
-#include "host/PictureFile.h"
+#include "host/printing/PictureFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@
 #include <limits>
 #include <memory>
 
-#include "host/JpegEnd.h"
+#include "host/printing/JpegEnd.h"
 #include "surface/HostError.h"
 
 namespace impaginatore::host {

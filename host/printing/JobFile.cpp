@@ -1,4 +1,4 @@
-#include "host/JobFile.h"
+#include "host/printing/JobFile.h"
 
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/FileNames.h"
+#include "host/printing/FileNames.h"
 
 namespace impaginatore::host {
 

@@ -1,4 +1,4 @@
-#include "host/TwipMetrics.h"
+#include "host/printing/TwipMetrics.h"
 
 #include <QBuffer>
 #include <QPdfWriter>
@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstddef>
 
-#include "host/DeviceText.h"
-#include "host/FontConversion.h"
+#include "host/printing/DeviceText.h"
+#include "host/printing/FontConversion.h"
 
 namespace impaginatore::host {
 

@@ -1,4 +1,4 @@
-#include "host/FontConversion.h"
+#include "host/printing/FontConversion.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "host/FileNames.h"
+#include "host/printing/FileNames.h"
 
 #include <unistd.h>
 

@@ -1,11 +1,11 @@
-#include "host/CupsPrinter.h"
+#include "host/desktop/CupsPrinter.h"
 
 #include <QDir>
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
 
-#include "host/CupsQueue.h"
+#include "host/desktop/CupsQueue.h"
 
 namespace impaginatore::host {
 

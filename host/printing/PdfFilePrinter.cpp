@@ -1,4 +1,4 @@
-#include "host/PdfFilePrinter.h"
+#include "host/printing/PdfFilePrinter.h"
 
 #include <sys/stat.h>
 
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/FileNames.h"
+#include "host/printing/FileNames.h"
 
 namespace impaginatore::host {
 

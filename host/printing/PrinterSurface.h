@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "host/JobFile.h"
-#include "host/SurfacePainting.h"
-#include "host/TwipMetrics.h"
+#include "host/printing/JobFile.h"
+#include "host/printing/SurfacePainting.h"
+#include "host/printing/TwipMetrics.h"
 #include "surface/Surface.h"
 
 namespace impaginatore::host {

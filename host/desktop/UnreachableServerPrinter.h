@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/PrinterSurface.h"
+#include "host/printing/PrinterSurface.h"
 
 namespace impaginatore::host {
 

@@ -1,4 +1,4 @@
-#include "host/DeviceText.h"
+#include "host/printing/DeviceText.h"
 
 namespace impaginatore::host {
 

@@ -1,4 +1,4 @@
-#include "host/QtPrintDialog.h"
+#include "host/desktop/QtPrintDialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -13,7 +13,7 @@
 #include <limits>
 #include <string>
 
-#include "host/QtHost.h"
+#include "host/desktop/QtHost.h"
 
 namespace impaginatore::host {
 

@@ -1,9 +1,9 @@
-#include "host/QtHost.h"
+#include "host/desktop/QtHost.h"
 
 #include <QCoreApplication>
 
-#include "host/CupsQueue.h"
-#include "host/FontConversion.h"
+#include "host/desktop/CupsQueue.h"
+#include "host/printing/FontConversion.h"
 #include "surface/HostError.h"
 
 namespace impaginatore::host {

@@ -1,4 +1,4 @@
-#include "host/SurfacePainting.h"
+#include "host/printing/SurfacePainting.h"
 
 #include "surface/HostError.h"
 

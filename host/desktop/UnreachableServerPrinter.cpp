@@ -1,4 +1,4 @@
-#include "host/UnreachableServerPrinter.h"
+#include "host/desktop/UnreachableServerPrinter.h"
 
 #include <QPageSize>
 

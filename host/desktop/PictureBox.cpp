@@ -1,11 +1,11 @@
-#include "host/PictureBox.h"
+#include "host/desktop/PictureBox.h"
 
 #include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
 
-#include "host/DeviceText.h"
-#include "host/FontConversion.h"
+#include "host/printing/DeviceText.h"
+#include "host/printing/FontConversion.h"
 #include "surface/HostError.h"
 
 namespace impaginatore::host {

@@ -1,4 +1,4 @@
-#include "host/CupsQueue.h"
+#include "host/desktop/CupsQueue.h"
 
 #include <cups/cups.h>
 #include <dlfcn.h>
@@ -15,7 +15,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "host/ServerWaits.h"
+#include "host/desktop/ServerWaits.h"
 
 namespace impaginatore::host {
 

@@ -1,4 +1,4 @@
-#include "host/PrintableWindow.h"
+#include "host/desktop/PrintableWindow.h"
 
 #include <QGuiApplication>
 #include <QScreen>

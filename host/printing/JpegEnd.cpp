@@ -1,4 +1,4 @@
-#include "host/JpegEnd.h"
+#include "host/printing/JpegEnd.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <memory>
 
-#include "host/PictureBox.h"
+#include "host/desktop/PictureBox.h"
 
 namespace impaginatore::host {
 

@@ -1,4 +1,4 @@
-#include "host/AdvanceTable.h"
+#include "host/printing/AdvanceTable.h"
 
 #include <QRawFont>
 #include <QString>

@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "host/CupsPrinter.h"
-#include "host/PdfFilePrinter.h"
-#include "host/QtPrintDialog.h"
-#include "host/UnreachableServerPrinter.h"
+#include "host/desktop/CupsPrinter.h"
+#include "host/desktop/QtPrintDialog.h"
+#include "host/desktop/UnreachableServerPrinter.h"
+#include "host/printing/PdfFilePrinter.h"
 #include "surface/Host.h"
 
 namespace impaginatore::host {

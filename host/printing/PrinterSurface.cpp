@@ -1,9 +1,9 @@
-#include "host/PrinterSurface.h"
+#include "host/printing/PrinterSurface.h"
 
 #include <utility>
 
-#include "host/DeviceText.h"
-#include "host/FontConversion.h"
+#include "host/printing/DeviceText.h"
+#include "host/printing/FontConversion.h"
 #include "pdf/LineText.h"
 #include "pdf/PdfJob.h"
 #include "surface/HostError.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/AdvanceTable.h"
+#include "host/printing/AdvanceTable.h"
 #include "surface/StdFont.h"
 
 class QBuffer;
