@@ -26,12 +26,12 @@
 #include <string>
 #include <string_view>
 
-#include "cli/EncodedInput.h"
-#include "cli/InputText.h"
-#include "cli/Layout.h"
-#include "cli/PageReader.h"
-#include "demo/SampleText.h"
+#include "cli/core/EncodedInput.h"
+#include "cli/core/InputText.h"
+#include "cli/core/Layout.h"
+#include "cli/core/PageReader.h"
 #include "decoding/SystemCodePage.h"
+#include "demo/SampleText.h"
 
 namespace {
 

@@ -19,12 +19,12 @@
 #include <thread>
 #include <vector>
 
-#include "cli/EncodedInput.h"
-#include "cli/Failure.h"
-#include "cli/InputFiles.h"
-#include "cli/InputText.h"
-#include "cli/Layout.h"
-#include "cli/PageReader.h"
+#include "cli/core/EncodedInput.h"
+#include "cli/core/Failure.h"
+#include "cli/core/InputFiles.h"
+#include "cli/core/InputText.h"
+#include "cli/core/Layout.h"
+#include "cli/core/PageReader.h"
 
 namespace impaginatore::cli {
 namespace {

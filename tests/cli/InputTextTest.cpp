@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/InputText.h"
-#include "cli/Layout.h"
+#include "cli/core/InputText.h"
+#include "cli/core/Layout.h"
 
 namespace impaginatore::cli {
 namespace {

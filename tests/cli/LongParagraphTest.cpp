@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/EncodedInput.h"
-#include "cli/InputText.h"
-#include "cli/Layout.h"
+#include "cli/core/EncodedInput.h"
+#include "cli/core/InputText.h"
+#include "cli/core/Layout.h"
 #include "engine/Impaginatore.h"
 
 namespace impaginatore::cli {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "cli/EncodedInput.h"
+#include "cli/core/EncodedInput.h"
 
 namespace impaginatore::cli {
 

@@ -1,10 +1,10 @@
 // impagina's printing module (PrinterModule.h): the Qt host with its CUPS queues, and the preview.
 
-#include "cli/PrinterModule.h"
+#include "cli/job/PrinterModule.h"
 
 #include <QApplication>
 
-#include "cli/Preview.h"
+#include "cli/printers/Preview.h"
 #include "host/desktop/CupsPrinter.h"
 #include "host/desktop/QtHost.h"
 #include "host/desktop/ServerWaits.h"

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/EncodedInput.h"
-#include "cli/Failure.h"
-#include "cli/InputText.h"
-#include "cli/Options.h"
+#include "cli/core/EncodedInput.h"
+#include "cli/core/Failure.h"
+#include "cli/core/InputText.h"
+#include "cli/core/Options.h"
 #include "engine/Impaginatore.h"
 
 namespace impaginatore::cli {

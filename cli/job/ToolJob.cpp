@@ -1,4 +1,4 @@
-#include "cli/ToolJob.h"
+#include "cli/job/ToolJob.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/CountingSurface.h"
-#include "cli/InputFiles.h"
-#include "cli/Layout.h"
-#include "cli/OneSurfaceHost.h"
-#include "cli/Output.h"
-#include "cli/Progress.h"
+#include "cli/core/CountingSurface.h"
+#include "cli/core/InputFiles.h"
+#include "cli/core/Layout.h"
+#include "cli/job/OneSurfaceHost.h"
+#include "cli/job/Output.h"
+#include "cli/job/Progress.h"
 #include "engine/Impaginatore.h"
 #include "host/printing/PictureFile.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "cli/MeasuredByPrinter.h"
+#include "cli/core/MeasuredByPrinter.h"
 #include "host/desktop/PictureBox.h"
 
 namespace impaginatore::cli {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/EncodedInput.h"
+#include "cli/core/EncodedInput.h"
 
 namespace impaginatore::cli {
 

@@ -1,4 +1,4 @@
-#include "cli/EncodedInput.h"
+#include "cli/core/EncodedInput.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "cli/InputText.h"
+#include "cli/core/InputText.h"
 
 #include <algorithm>
 
-#include "cli/EncodedInput.h"
+#include "cli/core/EncodedInput.h"
 
 namespace impaginatore::cli {
 

@@ -1,4 +1,4 @@
-#include "cli/InputFiles.h"
+#include "cli/core/InputFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/Failure.h"
+#include "cli/core/Failure.h"
 
 namespace impaginatore::cli {
 

@@ -1,4 +1,4 @@
-#include "cli/Progress.h"
+#include "cli/job/Progress.h"
 
 #include <unistd.h>
 

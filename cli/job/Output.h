@@ -6,8 +6,8 @@
 #include <iosfwd>
 #include <memory>
 
-#include "cli/Options.h"
-#include "cli/ToolHost.h"
+#include "cli/core/Options.h"
+#include "cli/job/ToolHost.h"
 
 namespace impaginatore::cli {
 

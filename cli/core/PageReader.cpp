@@ -1,4 +1,4 @@
-#include "cli/PageReader.h"
+#include "cli/core/PageReader.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "cli/Preview.h"
+#include "cli/printers/Preview.h"
 
 #include <QVBoxLayout>
 

@@ -8,9 +8,9 @@
 #include <csignal>
 #include <iosfwd>
 
-#include "cli/Options.h"
-#include "cli/PrinterModule.h"
-#include "cli/ToolHost.h"
+#include "cli/core/Options.h"
+#include "cli/job/PrinterModule.h"
+#include "cli/job/ToolHost.h"
 
 namespace impaginatore::cli {
 

@@ -1,10 +1,10 @@
-#include "cli/Layout.h"
+#include "cli/core/Layout.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "cli/PageReader.h"
+#include "cli/core/PageReader.h"
 
 namespace impaginatore::cli {
 

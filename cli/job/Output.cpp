@@ -1,11 +1,11 @@
-#include "cli/Output.h"
+#include "cli/job/Output.h"
 
 #include <filesystem>
 #include <ostream>
 #include <system_error>
 
-#include "cli/Failure.h"
-#include "cli/OutputPath.h"
+#include "cli/core/Failure.h"
+#include "cli/job/OutputPath.h"
 
 namespace impaginatore::cli {
 

@@ -2,7 +2,7 @@
 
 // Checks of the file that -o names, made before anything is printed.
 
-#include "cli/Options.h"
+#include "cli/core/Options.h"
 
 namespace impaginatore::cli {
 

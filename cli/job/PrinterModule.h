@@ -11,7 +11,7 @@
 #include <csignal>
 #include <memory>
 
-#include "cli/ToolHost.h"
+#include "cli/job/ToolHost.h"
 #include "surface/Surface.h"
 
 namespace impaginatore::cli {

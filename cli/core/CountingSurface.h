@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "cli/MeasuredByPrinter.h"
+#include "cli/core/MeasuredByPrinter.h"
 
 namespace impaginatore::cli {
 

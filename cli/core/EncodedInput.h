@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/InputText.h"
+#include "cli/core/InputText.h"
 
 namespace impaginatore::cli {
 

@@ -1,4 +1,4 @@
-#include "cli/Options.h"
+#include "cli/core/Options.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "cli/OutputPath.h"
+#include "cli/job/OutputPath.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "cli/Failure.h"
+#include "cli/core/Failure.h"
 
 namespace impaginatore::cli {
 
