@@ -1,7 +1,8 @@
 # What `cmake --install` puts under the prefix: the surface contract, engine and Qt host libraries
-# with their public headers (under include/impaginatore, included as "engine/Impaginatore.h"),
-# a CMake package (find_package(Impaginatore) gives Impaginatore::engine and
-# Impaginatore::host), a pkg-config file for the engine, and the tool impagina with its manual
+# (the host's two halves and the PDF writer they link) with their public headers (under
+# include/impaginatore, included as "engine/Impaginatore.h" or "host/desktop/QtHost.h"), a CMake
+# package (find_package(Impaginatore) gives Impaginatore::engine and Impaginatore::host), a
+# pkg-config file for the engine, and the tool impagina with its printing module and its manual
 # page. The demonstration window installs itself (demo/), with its sample text.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
