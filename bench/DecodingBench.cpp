@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bench/ItalianProse.h"
-#include "cli/core/EncodedInput.h"
+#include "cli/core/PieceDecoding.h"
 #include "decoding/SystemCodePage.h"
 
 namespace impaginatore::bench {

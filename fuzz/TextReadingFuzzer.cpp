@@ -26,10 +26,10 @@
 #include <string>
 #include <string_view>
 
-#include "cli/core/EncodedInput.h"
-#include "cli/core/InputText.h"
 #include "cli/core/Layout.h"
 #include "cli/core/PageReader.h"
+#include "cli/core/PieceDecoding.h"
+#include "cli/core/WholeDecoding.h"
 #include "decoding/SystemCodePage.h"
 #include "demo/SampleText.h"
 

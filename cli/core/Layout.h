@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/core/EncodedInput.h"
 #include "cli/core/Failure.h"
-#include "cli/core/InputText.h"
 #include "cli/core/Options.h"
+#include "cli/core/PieceDecoding.h"
+#include "cli/core/WholeDecoding.h"
 #include "engine/Impaginatore.h"
 
 namespace impaginatore::cli {

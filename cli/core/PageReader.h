@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/core/EncodedInput.h"
+#include "cli/core/PieceDecoding.h"
 
 namespace impaginatore::cli {
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "cli/core/CountingSurface.h"
-#include "cli/core/InputFiles.h"
 #include "cli/core/Layout.h"
+#include "cli/core/OpenInput.h"
 #include "cli/job/OneSurfaceHost.h"
 #include "cli/job/Output.h"
 #include "cli/job/Progress.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/core/EncodedInput.h"
-#include "cli/core/InputText.h"
 #include "cli/core/Layout.h"
+#include "cli/core/PieceDecoding.h"
+#include "cli/core/WholeDecoding.h"
 #include "engine/Impaginatore.h"
 #include "tests/support/FakeHost.h"
 

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "cli/core/EncodedInput.h"
-#include "cli/core/InputText.h"
 #include "cli/core/Layout.h"
 #include "cli/core/PageReader.h"
+#include "cli/core/PieceDecoding.h"
+#include "cli/core/WholeDecoding.h"
 
 namespace impaginatore::cli {
 namespace {

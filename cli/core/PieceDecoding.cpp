@@ -1,4 +1,4 @@
-#include "cli/core/EncodedInput.h"
+#include "cli/core/PieceDecoding.h"
 
 #include <algorithm>
 #include <cstring>

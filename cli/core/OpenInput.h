@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "cli/core/EncodedInput.h"
+#include "cli/core/PieceDecoding.h"
 
 namespace impaginatore::cli {
 

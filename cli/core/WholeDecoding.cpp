@@ -1,8 +1,8 @@
-#include "cli/core/InputText.h"
+#include "cli/core/WholeDecoding.h"
 
 #include <algorithm>
 
-#include "cli/core/EncodedInput.h"
+#include "cli/core/PieceDecoding.h"
 
 namespace impaginatore::cli {
 

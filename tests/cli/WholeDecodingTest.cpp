@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/core/InputText.h"
 #include "cli/core/Layout.h"
+#include "cli/core/WholeDecoding.h"
 
 namespace impaginatore::cli {
 namespace {

@@ -19,12 +19,12 @@
 #include <thread>
 #include <vector>
 
-#include "cli/core/EncodedInput.h"
 #include "cli/core/Failure.h"
-#include "cli/core/InputFiles.h"
-#include "cli/core/InputText.h"
 #include "cli/core/Layout.h"
+#include "cli/core/OpenInput.h"
 #include "cli/core/PageReader.h"
+#include "cli/core/PieceDecoding.h"
+#include "cli/core/WholeDecoding.h"
 
 namespace impaginatore::cli {
 namespace {

@@ -1,4 +1,4 @@
-#include "cli/core/InputFiles.h"
+#include "cli/core/OpenInput.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

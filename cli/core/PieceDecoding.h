@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/core/InputText.h"
+#include "cli/core/WholeDecoding.h"
 
 namespace impaginatore::cli {
 
