@@ -28,7 +28,7 @@ struct InputText {
 };
 
 // Decodes `bytes` whole: for short texts (headers, footers, names). The tool's input files are
-// decoded a piece at a time (EncodedInput.h), in the same way.
+// decoded a piece at a time (PieceDecoding.h), in the same way.
 InputText DecodeInput(std::string_view bytes);
 
 }  // namespace impaginatore::cli

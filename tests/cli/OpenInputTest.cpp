@@ -74,7 +74,7 @@ struct Row {
     std::string bytes;
 };
 
-TEST(InputFilesTest, TheEncodingOfPiecesIsTheEncodingOfTheWhole) {
+TEST(OpenInputTest, TheEncodingOfPiecesIsTheEncodingOfTheWhole) {
     const std::vector<Row> rows = {
         {"empty", ""},
         {"ASCII", "plain text\n"},
@@ -127,7 +127,7 @@ std::vector<Row> SourceRows() {
     };
 }
 
-TEST(InputFilesTest, ASourceReadInPiecesDecodesAsTheWhole) {
+TEST(OpenInputTest, ASourceReadInPiecesDecodesAsTheWhole) {
     for (const Row& row : SourceRows()) {
         SCOPED_TRACE(row.why);
         const InputText whole = DecodeInput(row.bytes);
@@ -149,7 +149,7 @@ TEST(InputFilesTest, ASourceReadInPiecesDecodesAsTheWhole) {
     }
 }
 
-TEST(InputFilesTest, PagesReadFromASourceInViewsOfAtMostSoManyCharacters) {
+TEST(OpenInputTest, PagesReadFromASourceInViewsOfAtMostSoManyCharacters) {
     for (const Row& row : SourceRows()) {
         SCOPED_TRACE(row.why);
         const InputText whole = DecodeInput(row.bytes);
@@ -246,7 +246,7 @@ std::string FailureOf(const std::function<void()>& run) {
     return "(no failure)";
 }
 
-TEST(InputFilesTest, ARegularFileIsReadAgainFromTheDisk) {
+TEST(OpenInputTest, ARegularFileIsReadAgainFromTheDisk) {
     const Folder folder;
     const std::string bytes = Prose(3 << 20, "caff\xE8\n");
     const std::string path = folder.Write("text.txt", bytes);
@@ -265,7 +265,7 @@ TEST(InputFilesTest, ARegularFileIsReadAgainFromTheDisk) {
               FailureOf([&] { DecodeAll(input, 65536); }));
 }
 
-TEST(InputFilesTest, StreamsAreKeptOnlyWhenTheJobReadsThemTwice) {
+TEST(OpenInputTest, StreamsAreKeptOnlyWhenTheJobReadsThemTwice) {
     constexpr size_t kAhead = kStreamReadAhead;
     struct StreamRow {
         const char* why;
@@ -308,7 +308,7 @@ TEST(InputFilesTest, StreamsAreKeptOnlyWhenTheJobReadsThemTwice) {
     }
 }
 
-TEST(InputFilesTest, ADeviceThatGoesOnIsRefusedWhenTheJobReadsItTwice) {
+TEST(OpenInputTest, ADeviceThatGoesOnIsRefusedWhenTheJobReadsItTwice) {
     EXPECT_EQ(
         "'/dev/zero' is a device that goes on past 1 MB, and %P in --header or --footer needs its "
         "text twice: save the text to a file first",
@@ -327,7 +327,7 @@ TEST(InputFilesTest, ADeviceThatGoesOnIsRefusedWhenTheJobReadsItTwice) {
     EXPECT_EQ(0U, empty.Characters());
 }
 
-TEST(InputFilesTest, WhatCannotBeReadOrKeptFailsNamingTheInput) {
+TEST(OpenInputTest, WhatCannotBeReadOrKeptFailsNamingTheInput) {
     const Folder folder;
     EXPECT_EQ("cannot read '" + folder.Path("missing.txt") + "': No such file or directory",
               FailureOf([&] { OpenInput(folder.Path("missing.txt")); }));

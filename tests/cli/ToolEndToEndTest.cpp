@@ -74,7 +74,7 @@ bool IsRed(const QColor& colour) {
     return colour.red() > 200 && colour.green() < 60 && colour.blue() < 60;
 }
 
-class ToolTest : public ::testing::Test {
+class ToolEndToEndTest : public ::testing::Test {
   protected:
     QString Path(const QString& name) const { return QDir(dir_.path()).filePath(name); }
 
@@ -110,7 +110,7 @@ class ToolTest : public ::testing::Test {
     QTemporaryDir dir_;
 };
 
-TEST_F(ToolTest, EachLayoutOptionReachesThePage) {
+TEST_F(ToolEndToEndTest, EachLayoutOptionReachesThePage) {
     Write("text.txt", QByteArray::fromStdString(NumberedWords(120, 60)));
     struct Row {
         const char* why;
@@ -218,7 +218,7 @@ TEST_F(ToolTest, EachLayoutOptionReachesThePage) {
     }
 }
 
-TEST_F(ToolTest, SpacingMultipliesTheStepBetweenLines) {
+TEST_F(ToolEndToEndTest, SpacingMultipliesTheStepBetweenLines) {
     Write("text.txt", QByteArray::fromStdString(NumberedWords(60, 60)));
     double single = 0;
     for (int spacing : {1, 2, 3}) {
@@ -237,7 +237,7 @@ TEST_F(ToolTest, SpacingMultipliesTheStepBetweenLines) {
 
 // --fit counts with the engine's page-capacity query; the print puts exactly those characters on
 // the first page. --count-pages runs the same layout without printing.
-TEST_F(ToolTest, FitAndCountPagesAgreeWithThePrint) {
+TEST_F(ToolEndToEndTest, FitAndCountPagesAgreeWithThePrint) {
     const std::string text = NumberedWords(1500, 45);
     Write("long.txt", QByteArray::fromStdString(text));
     WritePicture("picture.png", 200, 300);
@@ -283,7 +283,7 @@ TEST_F(ToolTest, FitAndCountPagesAgreeWithThePrint) {
     }
 }
 
-TEST_F(ToolTest, TextBesideAPictureThenBelowItPrintsEveryWordOnce) {
+TEST_F(ToolEndToEndTest, TextBesideAPictureThenBelowItPrintsEveryWordOnce) {
     const std::string text = NumberedWords(700, 30);
     Write("text.txt", QByteArray::fromStdString(text));
     WritePicture("picture.png", 240, 360);  // 2.5 x 3.75 inches at 96 dpi
@@ -314,7 +314,7 @@ TEST_F(ToolTest, TextBesideAPictureThenBelowItPrintsEveryWordOnce) {
 
 // Headers and footers: the job is printed page by page, each page's text cut where the
 // page-capacity query says, the header and footer centred in their margins.
-TEST_F(ToolTest, HeadersAndFootersFrameEveryPageAndLoseNoWord) {
+TEST_F(ToolEndToEndTest, HeadersAndFootersFrameEveryPageAndLoseNoWord) {
     const std::string text = NumberedWords(1800, 70);
     Write("long.txt", QByteArray::fromStdString(text));
     const QStringList arguments =
@@ -365,7 +365,7 @@ TEST_F(ToolTest, HeadersAndFootersFrameEveryPageAndLoseNoWord) {
 // Beside a picture a word longer than the room is split where the query says: the character
 // that did not fit begins the text below, so nothing crosses into the picture and nothing is
 // printed twice or lost.
-TEST_F(ToolTest, AWordSplitBesideAPictureContinuesBelowIt) {
+TEST_F(ToolEndToEndTest, AWordSplitBesideAPictureContinuesBelowIt) {
     std::string token;
     for (int i = 0; i < 400; ++i)
         token += static_cast<char>('a' + i % 26);
@@ -392,7 +392,7 @@ TEST_F(ToolTest, AWordSplitBesideAPictureContinuesBelowIt) {
     }
 }
 
-TEST_F(ToolTest, APictureAboveTheTextIsPlacedByTheAlignment) {
+TEST_F(ToolEndToEndTest, APictureAboveTheTextIsPlacedByTheAlignment) {
     Write("text.txt", "one two three\n");
     WritePicture("picture.png", 96, 48);  // 1 x 0.5 inches
     const PdfDocument pdf = Print(
@@ -403,7 +403,7 @@ TEST_F(ToolTest, APictureAboveTheTextIsPlacedByTheAlignment) {
     EXPECT_NEAR(kTop + 36, pdf.Lines(0).front().top, kPositionTolerance);
 }
 
-TEST_F(ToolTest, FormFeedsAndFilesStartPages) {
+TEST_F(ToolEndToEndTest, FormFeedsAndFilesStartPages) {
     Write("a.txt", "alpha\n\fbeta\r\n\f\n\fgamma\n\f\n");
     Write("b.txt", "delta\n");
     const PdfDocument pdf = Print({"a.txt", "b.txt"});
@@ -421,7 +421,7 @@ TEST_F(ToolTest, FormFeedsAndFilesStartPages) {
     EXPECT_NEAR(0, pdf.Words(1).front().top, kPositionTolerance);
 }
 
-TEST_F(ToolTest, ReadsStandardInputAndEitherEncoding) {
+TEST_F(ToolEndToEndTest, ReadsStandardInputAndEitherEncoding) {
     struct Row {
         const char* why;
         QStringList arguments;
@@ -460,7 +460,7 @@ TEST_F(ToolTest, ReadsStandardInputAndEitherEncoding) {
     EXPECT_EQ(1, Print({}, "").Pages());
 }
 
-TEST_F(ToolTest, EveryErrorIsOneLineWithItsStatusAndLeavesNoFile) {
+TEST_F(ToolEndToEndTest, EveryErrorIsOneLineWithItsStatusAndLeavesNoFile) {
     Write("text.txt", "some text\n");
     Write("picture.txt", "not a picture\n");
     ASSERT_TRUE(QDir(dir_.path()).mkdir("folder"));
@@ -575,7 +575,7 @@ TEST_F(ToolTest, EveryErrorIsOneLineWithItsStatusAndLeavesNoFile) {
 
 // On a terminal (script(1) gives the tool one) a long job shows its progress on standard error,
 // --quiet silences it, and Ctrl-C stops the job without leaving a file.
-TEST_F(ToolTest, ProgressOnATerminalAndCtrlCLeavesNothing) {
+TEST_F(ToolEndToEndTest, ProgressOnATerminalAndCtrlCLeavesNothing) {
     // Long enough (some 2,000 pages) that the job cannot end between its first progress line
     // and the Ctrl-C, however fast the machine.
     Write("long.txt", QByteArray::fromStdString(NumberedWords(2000000, 80)));
@@ -631,7 +631,7 @@ std::pair<int, int> InkRows(const QImage& image) {
 
 // The preview lays the job out as the printer does: the same pages, the lines at the same
 // places (compared with the PDF rendered at the screen's 96 dots per inch).
-TEST_F(ToolTest, PreviewShowsThePagesAsTheyPrint) {
+TEST_F(ToolEndToEndTest, PreviewShowsThePagesAsTheyPrint) {
     Write("text.txt", QByteArray::fromStdString(NumberedWords(900, 50) + "\fafter\n"));
     const QStringList arguments =
         kCmMargins + QStringList{"--align", "justify", "--footer", "%p / %P", "text.txt"};
@@ -681,7 +681,7 @@ TEST_F(ToolTest, PreviewShowsThePagesAsTheyPrint) {
               headless.err);
 }
 
-TEST_F(ToolTest, HelpVersionAndPrinters) {
+TEST_F(ToolEndToEndTest, HelpVersionAndPrinters) {
     const ToolResult help = Run({"--help"});
     EXPECT_EQ(0, help.status);
     for (const char* option :
@@ -709,7 +709,7 @@ TEST_F(ToolTest, HelpVersionAndPrinters) {
 
 // The README's own example: the project's README.md, Markdown with tables and code, prints whole,
 // every character but the blanks back in order.
-TEST_F(ToolTest, TheReadmePrintsEveryCharacter) {
+TEST_F(ToolEndToEndTest, TheReadmePrintsEveryCharacter) {
     QFile readme(QStringLiteral(IMPAGINATORE_README));
     ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
     const std::string text = readme.readAll().toStdString();

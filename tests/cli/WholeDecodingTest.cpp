@@ -12,7 +12,7 @@
 namespace impaginatore::cli {
 namespace {
 
-TEST(InputTextTest, DecodesAndNormalisesLineEnds) {
+TEST(WholeDecodingTest, DecodesAndNormalisesLineEnds) {
     struct Row {
         const char* why;
         std::string bytes;
@@ -50,7 +50,7 @@ TEST(InputTextTest, DecodesAndNormalisesLineEnds) {
     }
 }
 
-TEST(InputTextTest, DecodesTheSameWhereverALongAsciiRunIsBroken) {
+TEST(WholeDecodingTest, DecodesTheSameWhereverALongAsciiRunIsBroken) {
     // Runs of ASCII are passed over eight bytes at a time: whatever ends a run must be seen at
     // any offset into such a word, the last bytes of the input included.
     struct Row {
@@ -82,7 +82,7 @@ TEST(InputTextTest, DecodesTheSameWhereverALongAsciiRunIsBroken) {
     }
 }
 
-TEST(InputTextTest, PositionsMapBackToTheInputsCharacters) {
+TEST(WholeDecodingTest, PositionsMapBackToTheInputsCharacters) {
     const InputText input = DecodeInput("ab\ncd\r\ne\n");  // 9 characters in the input
     ASSERT_EQ(U"ab\r\ncd\r\ne\r\n", input.text);
     EXPECT_EQ((std::vector<size_t>{2, 9}), input.addedCarriageReturns);
@@ -93,7 +93,7 @@ TEST(InputTextTest, PositionsMapBackToTheInputsCharacters) {
     EXPECT_EQ(9u, input.InputCharacters(input.text.size()));
 }
 
-TEST(InputTextTest, FormFeedsCutPages) {
+TEST(WholeDecodingTest, FormFeedsCutPages) {
     struct Row {
         const char* why;
         std::u32string text;

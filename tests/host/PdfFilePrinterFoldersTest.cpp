@@ -26,9 +26,9 @@ namespace {
 
 using host::PdfFilePrinter;
 
-class PdfPrinterFilesTest : public ::testing::Test {
+class PdfFilePrinterFoldersTest : public ::testing::Test {
   protected:
-    PdfPrinterFilesTest() { printer_.SetFont(std::make_shared<StdFont>("Arial", 12)); }
+    PdfFilePrinterFoldersTest() { printer_.SetFont(std::make_shared<StdFont>("Arial", 12)); }
 
     QString Path(const QString& name) const { return QDir(folder_.Path()).filePath(name); }
 
@@ -39,7 +39,7 @@ class PdfPrinterFilesTest : public ::testing::Test {
 // In a folder that everyone may write (0777), another user plants links at the names the next
 // job's file can take, to nothing and to a file of theirs. The job takes the first name that
 // nothing stands at; no file is made where a link points, and the linked file is untouched.
-TEST_F(PdfPrinterFilesTest, APlantedLinkIsNeverFollowed) {
+TEST_F(PdfFilePrinterFoldersTest, APlantedLinkIsNeverFollowed) {
     ASSERT_EQ(0, chmod(QFile::encodeName(folder_.Path()).constData(), 0777));
     const QTemporaryDir elsewhere;
     const QString missing = QDir(elsewhere.path()).filePath(QStringLiteral("created.pdf"));
@@ -76,7 +76,7 @@ TEST_F(PdfPrinterFilesTest, APlantedLinkIsNeverFollowed) {
 // While root prints to out.pdf in a shared folder, another user swaps a link to a file of theirs
 // over out.pdf as fast as they can. The name is replaced by the job's file each time; the mode
 // is set on that file itself, never through the name: their file keeps its mode and bytes.
-TEST_F(PdfPrinterFilesTest, ALinkSwappedOverTheOutputNeverChangesAnotherFile) {
+TEST_F(PdfFilePrinterFoldersTest, ALinkSwappedOverTheOutputNeverChangesAnotherFile) {
     const QTemporaryDir elsewhere;
     const QString theirs = QDir(elsewhere.path()).filePath(QStringLiteral("theirs"));
     ASSERT_TRUE(WriteFile(theirs, "their own file", 0600));
@@ -119,7 +119,7 @@ TEST_F(PdfPrinterFilesTest, ALinkSwappedOverTheOutputNeverChangesAnotherFile) {
 }
 
 // The PDF printer's new files have the mode open(2) gives new files: 0666 under the umask.
-TEST_F(PdfPrinterFilesTest, NewFilesHaveTheModeTheUmaskGives) {
+TEST_F(PdfFilePrinterFoldersTest, NewFilesHaveTheModeTheUmaskGives) {
     struct Row {
         const char* why;
         mode_t mask;
@@ -140,7 +140,7 @@ TEST_F(PdfPrinterFilesTest, NewFilesHaveTheModeTheUmaskGives) {
 }
 
 // A folder that cannot be made or used fails the first output with a message that says why.
-TEST_F(PdfPrinterFilesTest, AFolderThatCannotBeUsedSaysWhy) {
+TEST_F(PdfFilePrinterFoldersTest, AFolderThatCannotBeUsedSaysWhy) {
     const QString plainFile = Path(QStringLiteral("plain-file"));
     ASSERT_TRUE(WriteFile(plainFile, "not a folder"));
     struct Row {

@@ -24,9 +24,9 @@ using host::PdfFilePrinter;
 constexpr float kA4Width = 595 * 20;
 constexpr float kA4Height = 842 * 20;
 
-class PdfPrinterTest : public ::testing::Test {
+class PdfFilePrinterTest : public ::testing::Test {
   protected:
-    PdfPrinterTest() { printer_.SetFont(std::make_shared<StdFont>("Arial", 12)); }
+    PdfFilePrinterTest() { printer_.SetFont(std::make_shared<StdFont>("Arial", 12)); }
 
     // Ends the job and reads its file back.
     PdfDocument Finish() {
@@ -38,7 +38,7 @@ class PdfPrinterTest : public ::testing::Test {
     PdfFilePrinter printer_;
 };
 
-TEST_F(PdfPrinterTest, MeasuresTheWholeSheetInTwips) {
+TEST_F(PdfFilePrinterTest, MeasuresTheWholeSheetInTwips) {
     EXPECT_EQ(1, printer_.ScaleMode());
     EXPECT_FLOAT_EQ(kA4Width, printer_.ScaleWidth());
     EXPECT_FLOAT_EQ(kA4Height, printer_.ScaleHeight());
@@ -53,7 +53,7 @@ TEST_F(PdfPrinterTest, MeasuresTheWholeSheetInTwips) {
     EXPECT_FLOAT_EQ(kA4Width, printer_.ScaleHeight());
 }
 
-TEST_F(PdfPrinterTest, PrintDrawsTheTextTopAtCurrentYAndMovesOneLineDown) {
+TEST_F(PdfFilePrinterTest, PrintDrawsTheTextTopAtCurrentYAndMovesOneLineDown) {
     struct Row {
         const char* why;
         float x, y;  // twips
@@ -89,7 +89,7 @@ TEST_F(PdfPrinterTest, PrintDrawsTheTextTopAtCurrentYAndMovesOneLineDown) {
 
 // What TextWidth reports is what Print covers, for characters that are not plain letters: each
 // line ends where the measurement of the whole says it does.
-TEST_F(PdfPrinterTest, OddCharactersMeasureAsTheyDraw) {
+TEST_F(PdfFilePrinterTest, OddCharactersMeasureAsTheyDraw) {
     struct Row {
         const char* why;
         std::u32string text;  // ends with the marker Z
@@ -127,7 +127,7 @@ TEST_F(PdfPrinterTest, OddCharactersMeasureAsTheyDraw) {
     }
 }
 
-TEST_F(PdfPrinterTest, ForeColorIsRedPlus256GreenPlus65536Blue) {
+TEST_F(PdfFilePrinterTest, ForeColorIsRedPlus256GreenPlus65536Blue) {
     struct Row {
         const char* why;
         int32_t colour;
@@ -171,7 +171,7 @@ Picture SmallColourBlocks() {
     return ColourBlocks(10);
 }
 
-TEST_F(PdfPrinterTest, PaintPictureDrawsAtNaturalSizeWithoutMoving) {
+TEST_F(PdfFilePrinterTest, PaintPictureDrawsAtNaturalSizeWithoutMoving) {
     const Picture picture = SmallColourBlocks();
     ASSERT_EQ(1058, picture.Width());  // 40 / 96 inch
     printer_.SetCurrentX(123);
@@ -216,7 +216,7 @@ TEST_F(PdfPrinterTest, PaintPictureDrawsAtNaturalSizeWithoutMoving) {
     }
 }
 
-TEST_F(PdfPrinterTest, EmptyPictureRaisesBeforeAnyJob) {
+TEST_F(PdfFilePrinterTest, EmptyPictureRaisesBeforeAnyJob) {
     try {
         printer_.PaintPicture(Picture(), 0, 0);
         FAIL() << "an empty picture was drawn";
@@ -226,7 +226,7 @@ TEST_F(PdfPrinterTest, EmptyPictureRaisesBeforeAnyJob) {
     EXPECT_FALSE(printer_.JobOpen());
 }
 
-TEST_F(PdfPrinterTest, NewPageStartsAPageAtTheTopAndOrientationTakesEffectThere) {
+TEST_F(PdfFilePrinterTest, NewPageStartsAPageAtTheTopAndOrientationTakesEffectThere) {
     printer_.Print(U"first");
     printer_.SetOrientation(2);  // the page being drawn stays portrait
     printer_.SetCurrentX(100);
@@ -253,7 +253,7 @@ TEST_F(PdfPrinterTest, NewPageStartsAPageAtTheTopAndOrientationTakesEffectThere)
     EXPECT_NEAR(150, pdf.Find(2, "third")[0].top, kPositionTolerance);
 }
 
-TEST_F(PdfPrinterTest, EachJobIsANewFileNamedAfterTheJob) {
+TEST_F(PdfFilePrinterTest, EachJobIsANewFileNamedAfterTheJob) {
     printer_.SetJobName(QStringLiteral("Invoice"));
     EXPECT_FALSE(printer_.JobOpen());
     printer_.Print(U"first job");
@@ -278,7 +278,7 @@ TEST_F(PdfPrinterTest, EachJobIsANewFileNamedAfterTheJob) {
 }
 
 // Files already named as the job would be are kept: the job takes the next free name.
-TEST_F(PdfPrinterTest, NeverOverwritesAnExistingFile) {
+TEST_F(PdfFilePrinterTest, NeverOverwritesAnExistingFile) {
     printer_.SetJobName(QStringLiteral("Taken"));
     const QDateTime now = QDateTime::currentDateTime();
     QStringList existing;
@@ -307,7 +307,7 @@ TEST_F(PdfPrinterTest, NeverOverwritesAnExistingFile) {
     }
 }
 
-TEST_F(PdfPrinterTest, EndDocWithoutOutputMakesNoFile) {
+TEST_F(PdfFilePrinterTest, EndDocWithoutOutputMakesNoFile) {
     printer_.SetCurrentY(500);
     printer_.EndDoc();
     EXPECT_FLOAT_EQ(0, printer_.CurrentY());
@@ -317,7 +317,7 @@ TEST_F(PdfPrinterTest, EndDocWithoutOutputMakesNoFile) {
 
 // The job name comes from the program and becomes a file name: it cannot leave the folder or
 // hide the file.
-TEST_F(PdfPrinterTest, JobNameCannotLeaveTheFolder) {
+TEST_F(PdfFilePrinterTest, JobNameCannotLeaveTheFolder) {
     struct Row {
         const char* why;
         QString jobName;
@@ -352,7 +352,7 @@ void ExpectDeviceError(const std::function<void()>& call, const char* what) {
     }
 }
 
-TEST_F(PdfPrinterTest, AFolderThatCannotBeMadeFailsTheFirstOutput) {
+TEST_F(PdfFilePrinterTest, AFolderThatCannotBeMadeFailsTheFirstOutput) {
     // Beneath a regular file no folder can be made, whoever runs the test (root included).
     const QString plainFile = QDir(folder_.Path()).filePath(QStringLiteral("plain-file"));
     QFile(plainFile).open(QIODevice::WriteOnly);
@@ -374,7 +374,7 @@ TEST_F(PdfPrinterTest, AFolderThatCannotBeMadeFailsTheFirstOutput) {
     EXPECT_EQ(1u, PdfDocument(printer_.LastFile()).Find(0, "recovered").size());
 }
 
-TEST_F(PdfPrinterTest, AFolderThatVanishesFailsEndDoc) {
+TEST_F(PdfFilePrinterTest, AFolderThatVanishesFailsEndDoc) {
     const QString folder = QDir(folder_.Path()).filePath(QStringLiteral("out"));
     folder_.Redirect(folder);
     printer_.Print(U"lost");
@@ -386,7 +386,7 @@ TEST_F(PdfPrinterTest, AFolderThatVanishesFailsEndDoc) {
 
 // Aimed at one file, a job replaces that file when it is complete and only then; the folder
 // holds nothing else afterwards, and a job that cannot be saved leaves no file at all.
-TEST_F(PdfPrinterTest, AnOutputFileIsWrittenWholeUnderExactlyThatName) {
+TEST_F(PdfFilePrinterTest, AnOutputFileIsWrittenWholeUnderExactlyThatName) {
     const QString target = QDir(folder_.Path()).filePath(QStringLiteral("exact name.pdf"));
     {
         QFile old(target);
@@ -421,7 +421,7 @@ TEST_F(PdfPrinterTest, AnOutputFileIsWrittenWholeUnderExactlyThatName) {
     EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
-TEST_F(PdfPrinterTest, RefusesOrientationsAndCopiesOutOfRange) {
+TEST_F(PdfFilePrinterTest, RefusesOrientationsAndCopiesOutOfRange) {
     for (int16_t orientation : {0, 3, -1}) {
         SCOPED_TRACE(orientation);
         EXPECT_THROW(printer_.SetOrientation(orientation), HostError);

@@ -265,7 +265,7 @@ std::u32string CopiedText(const PdfDocument& pdf) {
     return Composed(text);
 }
 
-TEST(PrinterPdf, JobsLookAsQtDrawsThemAndReadBackAsText) {
+TEST(PdfOutputAgainstQt, JobsLookAsQtDrawsThemAndReadBackAsText) {
     ScopedPdfFolder folder;
     const Picture picture = PictureWithAlpha();
     for (const JobRow& row : kJobs) {
@@ -321,7 +321,7 @@ std::vector<QByteArray> EmbeddedPrograms(const QString& path) {
 // A face whose licence forbids embedding (OS/2 fsType 2, "restricted") is drawn as filled
 // outlines: the same picture as the embedded face gives. Its text is still there, in a font
 // whose glyphs are empty: nothing of the face's outlines is embedded.
-TEST(PrinterPdf, AFaceThatMayNotBeEmbeddedIsDrawnAsOutlines) {
+TEST(PdfOutputAgainstQt, AFaceThatMayNotBeEmbeddedIsDrawnAsOutlines) {
     QFile file(QStringLiteral("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray free = file.readAll();
@@ -402,7 +402,7 @@ TEST(PrinterPdf, AFaceThatMayNotBeEmbeddedIsDrawnAsOutlines) {
 // Scripts that no face of the tests' fonts has: Qt stands in for them with a face of boxes that
 // has no font behind it (which crashed the printers). Each character is drawn as the font's own
 // box, where Qt's layout puts it, and copies as itself.
-TEST(PrinterPdf, CharactersNoFaceHasAreBoxesThatCopyAsThemselves) {
+TEST(PdfOutputAgainstQt, CharactersNoFaceHasAreBoxesThatCopyAsThemselves) {
     ScopedPdfFolder folder;
     const QString path = QDir(folder.Path()).filePath(QStringLiteral("boxes.pdf"));
     const std::u32string lines[] = {U"\u0928\u092e\u0938\u094d\u0924\u0947",
@@ -446,7 +446,7 @@ TEST(PrinterPdf, CharactersNoFaceHasAreBoxesThatCopyAsThemselves) {
 // under a stack of marks, marks on nothing after a space, marks on vowel signs. Every character
 // comes back, each as often as written (readers join marks to letters their own way, so the
 // characters are compared decomposed, in any order).
-TEST(PrinterPdf, OddClustersComeBackWhole) {
+TEST(PdfOutputAgainstQt, OddClustersComeBackWhole) {
     struct Row {
         const char* why;
         std::u32string text;
@@ -489,7 +489,7 @@ TEST(PrinterPdf, OddClustersComeBackWhole) {
 
 // TrueType faces are cut down to the glyphs a job draws: a subset's name carries a tag, and a
 // job of a few letters is far smaller than the face's file.
-TEST(PrinterPdf, TrueTypeFacesAreSubset) {
+TEST(PdfOutputAgainstQt, TrueTypeFacesAreSubset) {
     ScopedPdfFolder folder;
     const QString path = QDir(folder.Path()).filePath(QStringLiteral("subset.pdf"));
     host::PdfFilePrinter printer;
@@ -509,7 +509,7 @@ TEST(PrinterPdf, TrueTypeFacesAreSubset) {
 // The files pass qpdf's structural check (cross-references, stream lengths, compression), with
 // many pages, fonts, repeated pictures and a title that is not ASCII; each picture is embedded
 // once however often it is drawn.
-TEST(PrinterPdf, FilesAreWellFormed) {
+TEST(PdfOutputAgainstQt, FilesAreWellFormed) {
     ScopedPdfFolder folder;
     const QString path = QDir(folder.Path()).filePath(QStringLiteral("check.pdf"));
     host::PdfFilePrinter printer;
