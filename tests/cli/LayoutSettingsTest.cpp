@@ -14,6 +14,7 @@
 #include "cli/Failure.h"
 #include "cli/Layout.h"
 #include "engine/Impaginatore.h"
+#include "tests/cli/NumberedWords.h"
 #include "tests/support/FakeHost.h"
 
 namespace impaginatore::cli {
@@ -34,14 +35,6 @@ class FailingPrinter : public FakePrinter {
         FakePrinter::Print(text);
     }
 };
-
-// Paragraphs of 50 numbered words ("w1 w2 ..."), about three lines each on the sheet below.
-std::string Body(int words) {
-    std::string text;
-    for (int i = 1; i <= words; ++i)
-        text += "w" + std::to_string(i) + (i % 50 == 0 ? "\n" : " ");
-    return text;
-}
 
 // The settings the driver changes, to compare the engine's before and after.
 struct Settings {
@@ -99,7 +92,7 @@ Outcome Drive(const JobRow& row, const std::function<bool(std::u32string_view)>&
     engine.Interlinea = 2;
 
     Job job;
-    job.files.push_back({"body.txt", EncodedInput(Body(1000))});
+    job.files.push_back({"body.txt", EncodedInput(testing::NumberedWords(1000))});
     job.header = row.header;
     job.footer = row.footer;
     if (row.pictureBeside) {

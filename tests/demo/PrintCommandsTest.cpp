@@ -3,6 +3,7 @@
 
 #include <QPushButton>
 #include <algorithm>
+#include <tuple>
 
 #include "tests/demo/FormFixture.h"
 #include "tests/support/ScriptedPrintDialog.h"
@@ -353,13 +354,17 @@ TEST_F(PrintCommands, AComposedDocumentThatFailsOnItsSecondPageLeavesThePanelsSe
             << "it failed on the second page\n"
             << Printer().LogText();
 
+        // The settings the panel gives, centred with margins of 2, 2, 3, 2 cm, are those left.
         const Impaginatore& engine = *form->MyPrinter;
+        const auto settings = [&engine] {
+            return std::tuple(engine.LeftMargin, engine.RightMargin, engine.TopMargin,
+                              engine.DownMargin, engine.ScalaMargini, engine.Align,
+                              engine.Interlinea);
+        };
+        const auto left = settings();
+        ASSERT_TRUE(form->ApplyOptions());
+        EXPECT_EQ(settings(), left);
         EXPECT_EQ(2, engine.Align);
-        EXPECT_EQ(2.0f, engine.LeftMargin);
-        EXPECT_EQ(2.0f, engine.RightMargin);
-        EXPECT_EQ(3.0f, engine.TopMargin);
-        EXPECT_EQ(2.0f, engine.DownMargin);
-        EXPECT_EQ(7, engine.ScalaMargini);
     }
 }
 
