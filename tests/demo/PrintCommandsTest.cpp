@@ -3,6 +3,7 @@
 
 #include <QPushButton>
 #include <algorithm>
+#include <tuple>
 
 #include "tests/demo/FormFixture.h"
 #include "tests/support/ScriptedPrintDialog.h"
@@ -303,6 +304,67 @@ TEST_F(PrintCommands, AnErrorInsideTheEngineIsReportedAndTheDocumentEnded) {
         form->Cm_StampaImmagine->click();
         EXPECT_EQ(1u, shell.messages.size()) << shell.Describe();
         EXPECT_EQ(1u, Printer().Pictures().size()) << "the next command prints";
+    }
+}
+
+// The composed document changes the alignment for the second picture and the margins for the
+// text beside it: a printer that fails there leaves the engine with the panel's settings.
+TEST_F(PrintCommands, AComposedDocumentThatFailsOnItsSecondPageLeavesThePanelsSettings) {
+    // Raises its device error on `member` once on the second page.
+    class FailingPrinter : public FakePrinter {
+      public:
+        FailingPrinter(std::string member)
+            : FakePrinter("Guasta", kPrinterWidth, kPrinterHeight), member_(std::move(member)) {}
+        void Print(std::u32string_view text) override {
+            Fail("Print");
+            FakePrinter::Print(text);
+        }
+        void SetFont(std::shared_ptr<StdFont> font) override {
+            Fail("SetFont");
+            FakePrinter::SetFont(std::move(font));
+        }
+
+      private:
+        void Fail(const std::string& member) const {
+            if (page_ == 2 && member == member_)
+                throw HostError(ErrorCode::DeviceError, "the printer stopped");
+        }
+        std::string member_;
+    };
+    struct Row {
+        const char* why;
+        std::string member;
+    };
+    const std::vector<Row> rows = {
+        {"the second picture, aligned to the right", "SetFont"},
+        {"the text beside it, between shrunken margins", "Print"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        host = FakeHost();
+        shell.messages.clear();
+        host.SetPrinter(std::make_shared<FailingPrinter>(row.member));
+        Open(InstalledSampleFile());
+        UseArialLikeMetrics(Printer());
+        form->Op_Margine[2]->setChecked(true);  // centred
+        form->Command1->click();
+        ASSERT_EQ(1u, shell.messages.size()) << shell.Describe();
+        EXPECT_EQ("the printer stopped", shell.messages[0].detail.toStdString());
+        EXPECT_EQ(1, std::count(Printer().Log().begin(), Printer().Log().end(), "newpage"))
+            << "it failed on the second page\n"
+            << Printer().LogText();
+
+        // The settings the panel gives, centred with margins of 2, 2, 3, 2 cm, are those left.
+        const Impaginatore& engine = *form->MyPrinter;
+        const auto settings = [&engine] {
+            return std::tuple(engine.LeftMargin, engine.RightMargin, engine.TopMargin,
+                              engine.DownMargin, engine.ScalaMargini, engine.Align,
+                              engine.Interlinea);
+        };
+        const auto left = settings();
+        ASSERT_TRUE(form->ApplyOptions());
+        EXPECT_EQ(settings(), left);
+        EXPECT_EQ(2, engine.Align);
     }
 }
 
