@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "cli/MeasuredByPrinter.h"
+#include "surface/MeasuredByPrinter.h"
 #include "host/PictureBox.h"
 
 namespace impaginatore::cli {
