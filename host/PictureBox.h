@@ -24,7 +24,7 @@ namespace impaginatore::host {
 // Orientation, Copies, DeviceName) raise HostError(MemberNotSupported).
 //
 // The engine holds surfaces by std::shared_ptr: a PictureBox is owned by one, and a container
-// that would delete its children must hand it back first (PreviewWindow does).
+// that would delete its children must hand it back first (PreviewWindow does, with its pages).
 class PictureBox : public QWidget, public TwipSurface {
   public:
     explicit PictureBox(QWidget* parent = nullptr);
