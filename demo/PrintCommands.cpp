@@ -74,8 +74,8 @@ void PrinterForm::RunCommand(const std::function<void()>& command) {
     }
 }
 
-bool PrinterForm::RoomOrWarn(const SurfacePtr& object) {
-    const bool fits = HasRoomForText(*MyPrinter, object);
+bool PrinterForm::RoomOrWarn() {
+    const bool fits = HasRoomForText(*MyPrinter);
     if (!fits) {
         shell_.ShowWarning(this, ApplicationTitle(),
                            QString::fromUtf8("I margini non lasciano spazio per una riga di "
@@ -195,18 +195,30 @@ void PrinterForm::Command1_Click() {
 
 void PrinterForm::Cm_Anteprima_Click() {
     RunCommand([this] {
-        if (!ApplyOptions())
+        if (!ApplyOptions() || !RoomOrWarn())
             return;
-        const SurfacePtr preview = shell_.OpenPreview();
+        const SurfacePtr printer = host_.Printer();
+        const SurfacePtr preview = shell_.OpenPreview(printer);
         if (!preview) {
             shell_.ShowWarning(
                 this, ApplicationTitle(),
                 QString::fromUtf8("L'anteprima non è disponibile su questo sistema."));
             return;
         }
-        if (!RoomOrWarn(preview))
-            return;
-        if (!MyPrinter->PrintTextToObject(SampleText(), preview))
+        // The engine prints on the host's current printer. The preview takes its place for this
+        // one call, so the text is laid out as "Stampa Solo Testo" lays it out on paper, with
+        // its page breaks; the printer comes back before anything else can run, whatever the
+        // call raises.
+        host_.SetPrinter(preview);
+        bool printed = false;
+        try {
+            printed = MyPrinter->PrintText(SampleText());
+        } catch (...) {
+            host_.SetPrinter(printer);
+            throw;
+        }
+        host_.SetPrinter(printer);
+        if (!printed)
             ShowFailure();
         shell_.ShowPreview();
     });

@@ -413,16 +413,54 @@ TEST_F(PrintCommands, AMarginThatIsNotANumberPrintsNothingInAnyCommand) {
     EXPECT_EQ(1u, Printer().Printed().size()) << "corrected, it prints";
 }
 
-TEST_F(PrintCommands, AnteprimaPrintsTheTextOnThePreviewObject) {
+TEST_F(PrintCommands, AnteprimaPrintsTheTextOnAPreviewOfTheCurrentPrinter) {
     Open(std::string("Anteprima del testo"));
     form->Op_Margine[2]->setChecked(true);
     form->Cm_Anteprima->click();
+    EXPECT_EQ("", shell.Describe());
+    EXPECT_EQ(host.Printer(), shell.previewedPrinter);
     ASSERT_EQ(1u, shell.preview->Printed().size()) << shell.preview->LogText();
     EXPECT_EQ(U"Anteprima del testo", shell.preview->Printed()[0].text);
+    EXPECT_EQ(1, shell.preview->JobsEnded()) << "a whole document, as on a printer";
     EXPECT_EQ(2, form->MyPrinter->Align) << "with the panel's options";
     EXPECT_EQ(1, shell.previewsShown);
-    EXPECT_EQ("", Printer().LogText()) << "nothing reaches the printer";
+    EXPECT_TRUE(Printer().Printed().empty()) << "nothing reaches the printer";
+    EXPECT_EQ(0, Printer().JobsEnded());
+    EXPECT_EQ(host.FirstPrinter(), host.Printer()) << "which is current again";
+}
+
+// A text of several pages: the preview receives every line, on the page and at the place where
+// the printer receives it.
+TEST_F(PrintCommands, AnteprimaBreaksThePagesAsThePrinterDoes) {
+    std::string text;
+    for (int i = 1; i <= 150; ++i)
+        text += "Riga " + std::to_string(i) + "\r\n";
+    Open(text);
+    form->Cm_StampaTxt->click();
+    form->Cm_Anteprima->click();
     EXPECT_EQ("", shell.Describe());
+    const std::vector<Placed> onPaper = Placements(Printer());
+    ASSERT_FALSE(onPaper.empty());
+    ASSERT_GE(onPaper.back().page, 3) << Printer().LogText();
+    EXPECT_EQ(onPaper, Placements(*shell.preview));
+    EXPECT_EQ(PrintedTexts(Printer()), PrintedTexts(*shell.preview));
+}
+
+// An error on the preview ends the command with the failure message; the printer is current
+// again, and the next command prints on it.
+TEST_F(PrintCommands, AnteprimaThatFailsGivesThePrinterBack) {
+    Open(std::string("Testo"));
+    shell.preview->Refuse("Print");
+    form->Cm_Anteprima->click();
+    ASSERT_EQ(1u, shell.messages.size()) << shell.Describe();
+    EXPECT_EQ(ShownMessage::Failure, shell.messages[0].kind);
+    EXPECT_EQ(host.FirstPrinter(), host.Printer());
+
+    shell.messages.clear();
+    form->Cm_StampaTxt->click();
+    EXPECT_EQ("", shell.Describe());
+    EXPECT_EQ(1u, Printer().Printed().size()) << Printer().LogText();
+    EXPECT_TRUE(shell.preview->Printed().empty());
 }
 
 TEST_F(PrintCommands, AnteprimaWithoutAPreviewSaysSo) {
