@@ -16,7 +16,10 @@ set_target_properties(impaginatore_surface PROPERTIES EXPORT_NAME surface)
 set_target_properties(impaginatore_engine PROPERTIES EXPORT_NAME engine)
 target_include_directories(impaginatore_surface PUBLIC
                            $<INSTALL_INTERFACE:${impaginatore_include_root}>)
-install(FILES engine/Impaginatore.h DESTINATION ${impaginatore_include_root}/engine)
+# The engine's public headers: the class, the scoped settings and the room check. Its other
+# headers are private to it.
+install(FILES engine/Impaginatore.h engine/RoomForText.h engine/SettingsScope.h
+        DESTINATION ${impaginatore_include_root}/engine)
 file(GLOB impaginatore_surface_headers ${PROJECT_SOURCE_DIR}/surface/*.h)
 install(FILES ${impaginatore_surface_headers} DESTINATION ${impaginatore_include_root}/surface)
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the window asks of the desktop besides the engine's host: its modal message boxes and
-// the on-screen object the preview prints on. Tests give the window a recording shell, so no
+// the preview the text is printed on. Tests give the window a recording shell, so no
 // test blocks on a modal box.
 
 #include <QString>
@@ -23,20 +23,23 @@ class FormShell {
     // A modal warning with a single OK button, for input the user has to correct.
     virtual void ShowWarning(QWidget* owner, const QString& title, const QString& text) = 0;
 
-    // The on-screen object for a preview, emptied and ready to be printed on; null when this
-    // desktop has none. ShowPreview brings it to the user once the text is on it.
-    virtual std::shared_ptr<Surface> OpenPreview() = 0;
+    // A preview of `printer`: a stand-in that the engine prints on as on that printer, whose
+    // pages break where that printer's would, and nothing reaches the printer; null when this
+    // desktop has none. ShowPreview brings its pages to the user once the text is on them.
+    virtual std::shared_ptr<Surface> OpenPreview(const std::shared_ptr<Surface>& printer) = 0;
     virtual void ShowPreview() = 0;
 };
 
 // The shell of the running program: Qt message boxes, and no preview unless a subclass brings
-// the host's preview window.
+// the host's paged preview.
 class MessageBoxShell : public FormShell {
   public:
     void ShowFailure(QWidget* owner, const QString& title, const QString& text,
                      const QString& detail) override;
     void ShowWarning(QWidget* owner, const QString& title, const QString& text) override;
-    std::shared_ptr<Surface> OpenPreview() override { return nullptr; }
+    std::shared_ptr<Surface> OpenPreview(const std::shared_ptr<Surface>&) override {
+        return nullptr;
+    }
     void ShowPreview() override {}
 };
 

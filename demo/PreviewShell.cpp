@@ -1,22 +1,23 @@
 #include "demo/PreviewShell.h"
 
-#include "host/desktop/PrintableWindow.h"
+#include "host/desktop/PagedPreview.h"
 
 namespace impaginatore::demo {
 
-PreviewShell::PreviewShell(Host& host) : host_(host) {}
+PreviewShell::PreviewShell() = default;
 
 PreviewShell::~PreviewShell() = default;
 
-std::shared_ptr<Surface> PreviewShell::OpenPreview() {
-    // Made anew each time: the printer, its sheet or its orientation may have changed since.
-    window_ = std::make_unique<host::PreviewWindow>(*host_.Printer());
-    return window_->Page();
+std::shared_ptr<Surface> PreviewShell::OpenPreview(const std::shared_ptr<Surface>& printer) {
+    window_.reset();
+    preview_ = std::make_shared<host::PreviewPrinter>(printer);
+    return preview_;
 }
 
 void PreviewShell::ShowPreview() {
-    if (!window_)
+    if (!preview_)
         return;
+    window_ = std::make_unique<host::PreviewWindow>(*preview_);
     window_->show();
     window_->raise();
     window_->activateWindow();

@@ -1,32 +1,34 @@
 #pragma once
 
-// The running program's shell: Qt message boxes, and the host's preview window for "Anteprima".
+// The running program's shell: Qt message boxes, and the host's paged preview for "Anteprima".
 
 #include <memory>
 
 #include "demo/FormShell.h"
-#include "surface/Host.h"
 
 namespace impaginatore::host {
+class PreviewPrinter;
 class PreviewWindow;
-}
+}  // namespace impaginatore::host
 
 namespace impaginatore::demo {
 
 class PreviewShell : public MessageBoxShell {
   public:
-    explicit PreviewShell(Host& host);
+    PreviewShell();
     ~PreviewShell() override;
 
-    // A new preview window the size of the current printer's printable area, so the page shows
-    // the lines as that printer will break them. The previous preview window closes.
-    std::shared_ptr<Surface> OpenPreview() override;
+    // A new stand-in for `printer` whose pages are picture boxes of that printer's printable
+    // area, made anew each time since the printer, its sheet or its orientation may have changed.
+    // The previous preview window closes.
+    std::shared_ptr<Surface> OpenPreview(const std::shared_ptr<Surface>& printer) override;
+    // A window with every page of the preview opened last.
     void ShowPreview() override;
 
     const host::PreviewWindow* Window() const { return window_.get(); }
 
   private:
-    Host& host_;
+    std::shared_ptr<host::PreviewPrinter> preview_;
     std::unique_ptr<host::PreviewWindow> window_;
 };
 

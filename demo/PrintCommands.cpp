@@ -11,6 +11,8 @@
 
 #include "demo/MarginText.h"
 #include "demo/PrinterForm.h"
+#include "engine/RoomForText.h"
+#include "engine/SettingsScope.h"
 #include "engine/WholeNumbers.h"
 
 namespace impaginatore::demo {
@@ -72,11 +74,8 @@ void PrinterForm::RunCommand(const std::function<void()>& command) {
     }
 }
 
-bool PrinterForm::RoomOrWarn(const SurfacePtr& object) {
-    // One letter measured on an empty page: the query fails only when no line fits there.
-    int32_t lastChar = 0;
-    const bool fits = object ? MyPrinter->GetNextPageForObject(U"A", 1, lastChar, object)
-                             : MyPrinter->GetNextPage(U"A", 1, lastChar, false);
+bool PrinterForm::RoomOrWarn() {
+    const bool fits = HasRoomForText(*MyPrinter);
     if (!fits) {
         shell_.ShowWarning(this, ApplicationTitle(),
                            QString::fromUtf8("I margini non lasciano spazio per una riga di "
@@ -139,43 +138,51 @@ void PrinterForm::Command1_Click() {
         // Page 2: the picture at the top right, and the text beside it.
         if (!engine.DocumentNewPage())
             ShowFailure();
-        const int32_t savedAlign = engine.Align;
-        engine.Align = 1;
-        if (!engine.DocumentPrintPicture(samplePicture_, true, true))
-            ShowFailure();
-        engine.Align = savedAlign;
+        {
+            SettingsScope rightAligned(engine);
+            rightAligned.Set(&Impaginatore::Align, 1);
+            if (!engine.DocumentPrintPicture(samplePicture_, true, true))
+                ShowFailure();
+        }
 
         // Shrink the text area to the room beside the picture, in the margin unit: down to the
         // picture's height plus one line of "A", and narrowed by the picture's width. The
-        // picture control's size is in twips, taken as the surface's scale.
-        const int32_t unit = engine.ScalaMargini;
-        const float pageHeight = engine.ScaleHeight();
-        const auto surfaceScale = static_cast<int>(engine.ScaleMode());
-        const float lineHeight = engine.TextHeight(U"A");
-        const TwipsRect picture = GeometryInTwips(*Im_Prova);
-        const auto h = static_cast<float>(picture.height);
-        const auto w = static_cast<float>(picture.width);
-        auto inUnitY = [&](float value) { return engine.ScaleY(value, surfaceScale, unit); };
-        auto inUnitX = [&](float value) { return engine.ScaleX(value, surfaceScale, unit); };
-        float downMargin = inUnitY(pageHeight);
-        downMargin -= inUnitY(h);
-        downMargin -= engine.TopMargin;
-        downMargin -= inUnitY(lineHeight);
-        // A margin that does not fit a 16-bit whole number raises the host's overflow error.
-        engine.DownMargin = RoundToInt16(downMargin);
-        engine.RightMargin = RoundToInt16(engine.RightMargin + inUnitX(w));
+        // picture control's size is in twips, taken as the surface's scale. The panel's margins
+        // come back once the text beside the picture is printed, also when a call on the way
+        // raises an error.
+        int64_t besideEnd = 0;
+        {
+            SettingsScope beside(engine);
+            const int32_t unit = engine.ScalaMargini;
+            const float pageHeight = engine.ScaleHeight();
+            const auto surfaceScale = static_cast<int>(engine.ScaleMode());
+            const float lineHeight = engine.TextHeight(U"A");
+            const TwipsRect picture = GeometryInTwips(*Im_Prova);
+            const auto h = static_cast<float>(picture.height);
+            const auto w = static_cast<float>(picture.width);
+            auto inUnitY = [&](float value) { return engine.ScaleY(value, surfaceScale, unit); };
+            auto inUnitX = [&](float value) { return engine.ScaleX(value, surfaceScale, unit); };
+            float downMargin = inUnitY(pageHeight);
+            downMargin -= inUnitY(h);
+            downMargin -= engine.TopMargin;
+            downMargin -= inUnitY(lineHeight);
+            // A margin that does not fit a 16-bit whole number raises the host's overflow error.
+            beside.Set(&Impaginatore::DownMargin, RoundToInt16(downMargin));
+            beside.Set(&Impaginatore::RightMargin, RoundToInt16(engine.RightMargin + inUnitX(w)));
 
-        int32_t L2 = 0;
-        if (!engine.GetNextPage(text, S, L2, false))
-            ShowFailure();
-        // When the first page took the whole text, S lies beyond it and the measurement reports
-        // 0: the text beside the picture is then empty, and so is the rest, so nothing prints
-        // twice.
-        const int64_t besideEnd = std::max<int64_t>(L2, S - 1);
+            int32_t L2 = 0;
+            if (!engine.GetNextPage(text, S, L2, false))
+                ShowFailure();
+            // When the first page took the whole text, S lies beyond it and the measurement
+            // reports 0: the text beside the picture is then empty, and so is the rest, so
+            // nothing prints twice.
+            besideEnd = std::max<int64_t>(L2, S - 1);
 
-        engine.DownMargin = MarginFromText(T_Margine[3]->text()).value_or(engine.DownMargin);
-        if (!engine.DocumentPrintText(MeasuredPart(text, S, besideEnd), false))
-            ShowFailure();
+            beside.Set(&Impaginatore::DownMargin,
+                       MarginFromText(T_Margine[3]->text()).value_or(engine.DownMargin));
+            if (!engine.DocumentPrintText(MeasuredPart(text, S, besideEnd), false))
+                ShowFailure();
+        }
 
         // The rest below, at full width, over as many pages as it needs.
         ApplyOptions();
@@ -188,18 +195,30 @@ void PrinterForm::Command1_Click() {
 
 void PrinterForm::Cm_Anteprima_Click() {
     RunCommand([this] {
-        if (!ApplyOptions())
+        if (!ApplyOptions() || !RoomOrWarn())
             return;
-        const SurfacePtr preview = shell_.OpenPreview();
+        const SurfacePtr printer = host_.Printer();
+        const SurfacePtr preview = shell_.OpenPreview(printer);
         if (!preview) {
             shell_.ShowWarning(
                 this, ApplicationTitle(),
                 QString::fromUtf8("L'anteprima non è disponibile su questo sistema."));
             return;
         }
-        if (!RoomOrWarn(preview))
-            return;
-        if (!MyPrinter->PrintTextToObject(SampleText(), preview))
+        // The engine prints on the host's current printer. The preview takes its place for this
+        // one call, so the text is laid out as "Stampa Solo Testo" lays it out on paper, with
+        // its page breaks; the printer comes back before anything else can run, whatever the
+        // call raises.
+        host_.SetPrinter(preview);
+        bool printed = false;
+        try {
+            printed = MyPrinter->PrintText(SampleText());
+        } catch (...) {
+            host_.SetPrinter(printer);
+            throw;
+        }
+        host_.SetPrinter(printer);
+        if (!printed)
             ShowFailure();
         shell_.ShowPreview();
     });

@@ -4,7 +4,7 @@
 // sample text read at start from "TestoEsempio.txt" beside the program, a sample picture, the
 // options panel (margins, margin unit, alignment, line spacing) and the command buttons: choose
 // the printer, print the text, print the picture, print a composed document with text below and
-// beside the picture, and preview the text.
+// beside the picture, and preview the text's pages.
 //
 // Controls sit at fixed places given in twips and converted to pixels at the screen's
 // resolution. The controls are public members named as the design names them, indexed groups as
@@ -113,9 +113,9 @@ class PrinterForm : public QWidget {
     // negative.
     std::optional<float> MarginOrWarn(int index);
     // Whether one line of text fits between the engine's margins on an empty page of the
-    // printer (or of `object`); when not, says so and returns false. The engine itself prints
-    // nothing on such a page and reports success.
-    bool RoomOrWarn(const SurfacePtr& object = nullptr);
+    // current printer (which a preview measures by too); when not, says so and returns false.
+    // The engine itself prints nothing on such a page and reports success.
+    bool RoomOrWarn();
 
     Host& host_;
     FormShell& shell_;

@@ -6,9 +6,9 @@
 
 #include <cmath>
 
-namespace impaginatore::demo {
+#include "surface/ScaleCodes.h"
 
-constexpr double kTwipsPerInch = 1440.0;
+namespace impaginatore::demo {
 
 // A position or size in twips as whole pixels at `dpi`, rounded to the nearest pixel.
 inline int TwipsToPixels(double twips, double dpi) {

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     try {
         impaginatore::host::QtHost host;
         host.SetJobName(QStringLiteral("Impaginatore"));
-        impaginatore::demo::PreviewShell shell(host);
+        impaginatore::demo::PreviewShell shell;
         impaginatore::demo::PrinterForm form(host, shell);
         form.show();
         return QApplication::exec();

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "cli/core/MeasuredByPrinter.h"
+#include "surface/MeasuredByPrinter.h"
 
 namespace impaginatore::cli {
 

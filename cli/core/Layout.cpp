@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "cli/core/PageReader.h"
+#include "engine/RoomForText.h"
+#include "engine/SettingsScope.h"
 
 namespace impaginatore::cli {
 
@@ -42,44 +44,19 @@ std::u32string EdgeText(const std::u32string& pattern, int page, int pages,
     return line;
 }
 
-// While it lives, the engine's four margins are in twips, converted from the caller's unit by
-// the open document's surface: a header or footer is measured and printed with the top and
-// bottom margins it sets in twips, between the same side margins for both (left in the caller's
-// unit, they would be read as twips, and the measured line would be nearly the sheet's width),
-// and put where it was measured to go, in whole twips whatever the unit.
-class MarginsInTwips {
-  public:
-    explicit MarginsInTwips(Impaginatore& engine)
-        : engine_(engine),
-          unit_(engine.ScalaMargini),
-          left_(engine.LeftMargin),
-          right_(engine.RightMargin),
-          top_(engine.TopMargin),
-          down_(engine.DownMargin),
-          align_(engine.Align) {
-        engine.LeftMargin = engine.ScaleX(left_, unit_, kTwips);
-        engine.RightMargin = engine.ScaleX(right_, unit_, kTwips);
-        engine.TopMargin = engine.ScaleY(top_, unit_, kTwips);
-        engine.DownMargin = engine.ScaleY(down_, unit_, kTwips);
-        engine.ScalaMargini = kTwips;
-    }
-    ~MarginsInTwips() {
-        engine_.ScalaMargini = unit_;
-        engine_.LeftMargin = left_;
-        engine_.RightMargin = right_;
-        engine_.TopMargin = top_;
-        engine_.DownMargin = down_;
-        engine_.Align = align_;
-    }
-    MarginsInTwips(const MarginsInTwips&) = delete;
-    MarginsInTwips& operator=(const MarginsInTwips&) = delete;
-
-  private:
-    Impaginatore& engine_;
-    int32_t unit_;
-    float left_, right_, top_, down_;
-    int32_t align_;
-};
+// For the life of `scope`, the engine's four margins are in twips, converted from the caller's
+// unit by the open document's surface: a header or footer is measured and printed with the top
+// and bottom margins it sets in twips, between the same side margins for both (left in the
+// caller's unit, they would be read as twips, and the measured line would be nearly the sheet's
+// width), and put where it was measured to go, in whole twips whatever the unit.
+void MarginsInTwips(SettingsScope& scope, Impaginatore& engine) {
+    const int32_t unit = engine.ScalaMargini;
+    scope.Set(&Impaginatore::LeftMargin, engine.ScaleX(engine.LeftMargin, unit, kTwips));
+    scope.Set(&Impaginatore::RightMargin, engine.ScaleX(engine.RightMargin, unit, kTwips));
+    scope.Set(&Impaginatore::TopMargin, engine.ScaleY(engine.TopMargin, unit, kTwips));
+    scope.Set(&Impaginatore::DownMargin, engine.ScaleY(engine.DownMargin, unit, kTwips));
+    scope.Set(&Impaginatore::ScalaMargini, kTwips);
+}
 
 }  // namespace
 
@@ -134,13 +111,9 @@ void ApplyOptions(const Options& options, Impaginatore& engine) {
 }
 
 void CheckRoom(Impaginatore& engine) {
-    // The engine prints nothing, and reports success, when its text box cannot hold one space
-    // across or one line down, or when a paragraph's first character is wider than the line:
-    // ask it whether one letter fits on an empty page first.
-    int32_t lastChar = 0;
     bool fits = false;
     try {
-        fits = engine.GetNextPage(U"A", 1, lastChar, false);
+        fits = HasRoomForText(engine);
     } catch (const HostError& error) {
         if (error.Code() == ErrorCode::Overflow)
             throw Failure("--margins: a margin is too large for its unit");
@@ -263,10 +236,11 @@ void LayoutDriver::PlacePicture(const Job& job, PageReader& page) {
     }
 
     // The picture at the top right of the page.
-    const int32_t align = engine_.Align;
-    engine_.Align = 1;
-    engine_.DocumentPrintPicture(picture, false, true);
-    engine_.Align = align;
+    {
+        SettingsScope rightAligned(engine_);
+        rightAligned.Set(&Impaginatore::Align, 1);
+        engine_.DocumentPrintPicture(picture, false, true);
+    }
     const float pictureBottom = printer_.CurrentY();  // twips
     if (page.AtPageEnd())
         return;
@@ -275,22 +249,26 @@ void LayoutDriver::PlacePicture(const Job& job, PageReader& page) {
     // bottom margin raised to one line below the picture (the query counts whole lines of "A",
     // so the text beside reaches at least the picture's bottom). Margins stay in the caller's
     // unit; the surface measures in twips.
-    const float right = engine_.RightMargin;
     const float down = engine_.DownMargin;
     const int unit = engine_.ScalaMargini;
     const float pictureWidth = engine_.ScaleX(static_cast<float>(picture.Width()));
     const float gap = engine_.TextWidth(U"  ");
     const float lineHeight = engine_.TextHeight(U"A");
-    engine_.RightMargin = right + engine_.ScaleX(pictureWidth + gap, kTwips, unit);
-    engine_.DownMargin = std::max(
-        down, engine_.ScaleY(engine_.ScaleHeight() - pictureBottom - lineHeight, kTwips, unit));
-    const Measured measured = MeasureAhead(page, false);
-    // Printed with the page's own bottom margin, so the piece never breaks onto a new page.
-    engine_.DownMargin = down;
-    const Cut cut = CutAt(measured.text, 0, measured.counted, measured.lastChar);
-    if (cut.end > 0)
-        engine_.DocumentPrintText(measured.text.substr(0, cut.end), false);
-    engine_.RightMargin = right;
+    Cut cut;
+    {
+        SettingsScope beside(engine_);
+        beside.Set(&Impaginatore::RightMargin,
+                   engine_.RightMargin + engine_.ScaleX(pictureWidth + gap, kTwips, unit));
+        beside.Set(&Impaginatore::DownMargin,
+                   std::max(down, engine_.ScaleY(engine_.ScaleHeight() - pictureBottom - lineHeight,
+                                                 kTwips, unit)));
+        const Measured measured = MeasureAhead(page, false);
+        // Printed with the page's own bottom margin, so the piece never breaks onto a new page.
+        beside.Set(&Impaginatore::DownMargin, down);
+        cut = CutAt(measured.text, 0, measured.counted, measured.lastChar);
+        if (cut.end > 0)
+            engine_.DocumentPrintText(measured.text.substr(0, cut.end), false);
+    }
 
     // The rest goes below the picture even when the text beside it ended higher up.
     if (printer_.CurrentY() < pictureBottom)
@@ -386,10 +364,9 @@ size_t LayoutDriver::PrintLinesOf(std::u32string_view paragraph) {
 }
 
 void LayoutDriver::PrintGoingOn(std::u32string_view piece, bool below) {
-    const bool keep = engine_.DoNotGiustifyLastLine;
-    engine_.DoNotGiustifyLastLine = false;
+    SettingsScope goingOn(engine_);
+    goingOn.Set(&Impaginatore::DoNotGiustifyLastLine, false);
     engine_.DocumentPrintText(piece, below);
-    engine_.DoNotGiustifyLastLine = keep;
 }
 
 void LayoutDriver::PrintPaged(const Job& job, const Progress& progress) {
@@ -442,8 +419,8 @@ void LayoutDriver::PrintPiece(std::u32string_view piece, bool below, bool endsPa
         return;
     // The query measured the piece against the bottom margin; the print path's own test may
     // differ by a rounding, and must not start a page inside the piece.
-    const float down = engine_.DownMargin;
-    engine_.DownMargin = 0;
+    SettingsScope noBreak(engine_);
+    noBreak.Set(&Impaginatore::DownMargin, 0);
     size_t whole = piece.size();  // the piece's complete paragraphs
     if (!endsParagraph) {
         const size_t paragraphEnd = piece.rfind(kParagraphEnd);
@@ -453,7 +430,6 @@ void LayoutDriver::PrintPiece(std::u32string_view piece, bool below, bool endsPa
         engine_.DocumentPrintText(piece.substr(0, whole), below);
     if (whole < piece.size())
         PrintGoingOn(piece.substr(whole), below || whole > 0);  // the paragraph goes on
-    engine_.DownMargin = down;
 }
 
 void LayoutDriver::PrintEdge(const Job& job, bool top, int page, const std::string& fileName) {
@@ -462,17 +438,19 @@ void LayoutDriver::PrintEdge(const Job& job, bool top, int page, const std::stri
     if (pattern.empty() || (pageCount_ == 0 && job.CountsPages()))
         return;
     const std::u32string line = EdgeText(pattern, page, pageCount_, fileName);
-    const MarginsInTwips twips(engine_);
-    engine_.TopMargin = PlaceEdge(top, line);
-    engine_.DownMargin = 0;
-    engine_.Align = top ? job.headerAlign : job.footerAlign;
+    SettingsScope edge(engine_);
+    MarginsInTwips(edge, engine_);
+    edge.Set(&Impaginatore::TopMargin, PlaceEdge(top, line));
+    edge.Set(&Impaginatore::DownMargin, 0);
+    edge.Set(&Impaginatore::Align, top ? job.headerAlign : job.footerAlign);
     engine_.DocumentPrintText(line, false);
 }
 
 void LayoutDriver::CheckEdges(const Job& job, const std::vector<int>& lastPages, int pages) {
     // Page by page, header before footer, as a run with the page count prints them: the first
     // edge refused is the same one.
-    const MarginsInTwips twips(engine_);
+    SettingsScope twips(engine_);
+    MarginsInTwips(twips, engine_);
     int page = 1;
     for (size_t file = 0; file < lastPages.size(); ++file) {
         for (; page <= lastPages[file]; ++page) {
@@ -516,13 +494,14 @@ float LayoutDriver::EdgeHeight(std::u32string_view line, float margin) {
     const auto most = static_cast<int>(margin / lineHeight);
     if (line.empty() || most < 1)
         return lineHeight;  // one line, which the caller checked the margin holds
-    const float top = engine_.TopMargin, down = engine_.DownMargin;
-    engine_.TopMargin = 0;
+    SettingsScope fromTheTop(engine_);
+    fromTheTop.Set(&Impaginatore::TopMargin, 0);
     const float step = std::round(lineHeight);
     const auto fits = [&](int lines) {
         // Half a line more than the budget: the query rounds the room down to whole lines.
-        engine_.DownMargin =
-            engine_.ScaleHeight() - (static_cast<float>(lines) * step + std::floor(step / 2));
+        fromTheTop.Set(
+            &Impaginatore::DownMargin,
+            engine_.ScaleHeight() - (static_cast<float>(lines) * step + std::floor(step / 2)));
         // Asked as the body's pieces are: a last character split off onto a line of its own
         // must not count as fitting.
         int32_t lastChar = 0;
@@ -541,8 +520,6 @@ float LayoutDriver::EdgeHeight(std::u32string_view line, float margin) {
                 low = middle + 1;
         }
     }
-    engine_.TopMargin = top;
-    engine_.DownMargin = down;
     return static_cast<float>(lines) * lineHeight;
 }
 

@@ -4,8 +4,8 @@
 
 #include <QApplication>
 
-#include "cli/printers/Preview.h"
 #include "host/desktop/CupsPrinter.h"
+#include "host/desktop/PagedPreview.h"
 #include "host/desktop/QtHost.h"
 #include "host/desktop/ServerWaits.h"
 
@@ -44,7 +44,8 @@ class QueuesHost : public ToolHost {
 class PreviewBoxes : public PreviewPages {
   public:
     explicit PreviewBoxes(std::shared_ptr<Surface> printer)
-        : preview_(std::make_shared<PreviewPrinter>(std::move(printer))), surface_(preview_) {}
+        : preview_(std::make_shared<host::PreviewPrinter>(std::move(printer))),
+          surface_(preview_) {}
 
     const std::shared_ptr<Surface>& Printer() const override { return surface_; }
     size_t Count() const override { return preview_->Pages().size(); }
@@ -52,13 +53,13 @@ class PreviewBoxes : public PreviewPages {
         return preview_->Pages().at(index)->Backing().save(file);
     }
     int Show(const QString& title) override {
-        PreviewPagesWindow window(preview_->Pages(), title);
+        host::PreviewWindow window(*preview_, title);
         window.show();
         return QApplication::exec();
     }
 
   private:
-    std::shared_ptr<PreviewPrinter> preview_;
+    std::shared_ptr<host::PreviewPrinter> preview_;
     std::shared_ptr<Surface> surface_;
 };
 

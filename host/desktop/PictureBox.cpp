@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "host/printing/DeviceText.h"
-#include "host/printing/FontConversion.h"
 #include "surface/HostError.h"
 
 namespace impaginatore::host {
@@ -20,7 +19,7 @@ constexpr int kTwipDotsPerMetre =
     static_cast<int>(TwipMetrics::kResolution / 0.0254 + 0.5);  // 56693
 }  // namespace
 
-PictureBox::PictureBox(QWidget* parent) : QWidget(parent), font_(NewDefaultStdFont()) {
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent), TwipSurface("a picture box") {
     setAttribute(Qt::WA_OpaquePaintEvent);
     EnsureBacking();
 }
@@ -37,22 +36,6 @@ float PictureBox::ScaleHeight() const {
     if (page_)
         return static_cast<float>(page_->height());
     return static_cast<float>(height() * TwipsPerPixelY());
-}
-
-float PictureBox::TextWidth(std::u32string_view text) {
-    return metrics_.TextWidth(font_, text);
-}
-
-float PictureBox::TextHeight(std::u32string_view) {
-    return metrics_.LineSpacing(font_);
-}
-
-void PictureBox::SetFont(std::shared_ptr<StdFont> font) {
-    if (!font) {
-        throw HostError(ErrorCode::InvalidArgument,
-                        "a picture box needs a font object, not nothing");
-    }
-    font_ = std::move(font);
 }
 
 void PictureBox::SetPageSize(float widthTwips, float heightTwips) {
@@ -103,19 +86,18 @@ void PictureBox::DrawInTwips(Draw&& draw) {
 
 void PictureBox::Print(std::u32string_view text) {
     const QString deviceText = DeviceText(text);
-    const QFontMetricsF& metrics = metrics_.Metrics(font_);
-    QFont font = metrics_.Font(font_);
+    const QFontMetricsF& metrics = Metrics().Metrics(CurrentFont());
+    QFont font = Metrics().Font(CurrentFont());
     // Laid out at the printer's size and only then scaled down: no hinting for the screen's
     // small pixels, so the glyphs sit where they sit on paper.
     font.setHintingPreference(QFont::PreferNoHinting);
     const float ascent = static_cast<float>(metrics.ascent());
     DrawInTwips([&](QPainter& painter) {
         painter.setFont(font);
-        painter.setPen(DecodeColour(foreColor_));
-        painter.drawText(QPointF(currentX_, currentY_ + ascent), deviceText);
+        painter.setPen(DecodeColour(ForeColor()));
+        painter.drawText(QPointF(CurrentX(), CurrentY() + ascent), deviceText);
     });
-    currentY_ += static_cast<float>(metrics.lineSpacing());
-    currentX_ = 0;
+    AdvanceLine();
 }
 
 void PictureBox::PaintPicture(const Picture& picture, float x, float y) {
@@ -128,8 +110,7 @@ void PictureBox::PaintPicture(const Picture& picture, float x, float y) {
 
 void PictureBox::Clear() {
     backing_.fill(kBackColour);
-    currentX_ = 0;
-    currentY_ = 0;
+    MoveToPageTop();
     update();
 }
 

@@ -7,8 +7,7 @@
 #include <optional>
 
 #include "host/printing/SurfacePainting.h"
-#include "host/printing/TwipMetrics.h"
-#include "surface/Surface.h"
+#include "host/printing/TwipSurface.h"
 
 namespace impaginatore::host {
 
@@ -25,40 +24,20 @@ namespace impaginatore::host {
 // Orientation, Copies, DeviceName) raise HostError(MemberNotSupported).
 //
 // The engine holds surfaces by std::shared_ptr: a PictureBox is owned by one, and a container
-// that would delete its children must hand it back first (PreviewWindow does).
-class PictureBox : public QWidget, public Surface {
+// that would delete its children must hand it back first (PreviewWindow does, with its pages).
+class PictureBox : public QWidget, public TwipSurface {
   public:
     explicit PictureBox(QWidget* parent = nullptr);
     ~PictureBox() override;
 
-    float CurrentX() const override { return currentX_; }
-    void SetCurrentX(float x) override { currentX_ = x; }
-    float CurrentY() const override { return currentY_; }
-    void SetCurrentY(float y) override { currentY_ = y; }
-
     // The client area in twips, or the page when one is set.
     float ScaleWidth() const override;
     float ScaleHeight() const override;
-    int ScaleMode() const override { return kTwips; }
-
-    // Advance width of the text in the current font, as a printer measures it.
-    float TextWidth(std::u32string_view text) override;
-    // The font's line spacing, as a printer measures it.
-    float TextHeight(std::u32string_view text) override;
-    // Widths of views into an announced text come from running sums (TwipMetrics).
-    void BeginMeasuring(std::u32string_view text) override { metrics_.BeginMeasuring(text); }
-    void EndMeasuring() noexcept override { metrics_.EndMeasuring(); }
 
     // Draws the text with its top at CurrentY, then moves down one line spacing to the left edge.
     void Print(std::u32string_view text) override;
     // Draws the picture at its natural size (HIMETRIC * 1440 / 2540 twips).
     void PaintPicture(const Picture& picture, float x, float y) override;
-
-    std::shared_ptr<StdFont> Font() const override { return font_; }
-    // Raises HostError(InvalidArgument) for a null font.
-    void SetFont(std::shared_ptr<StdFont> font) override;
-    int32_t ForeColor() const override { return foreColor_; }
-    void SetForeColor(int32_t colour) override { foreColor_ = colour; }
 
     // Wipes everything drawn and moves the current position to the top-left corner.
     void Clear();
@@ -88,12 +67,7 @@ class PictureBox : public QWidget, public Surface {
     template <typename Draw>
     void DrawInTwips(Draw&& draw);
 
-    float currentX_ = 0;
-    float currentY_ = 0;
-    std::shared_ptr<StdFont> font_;
-    int32_t foreColor_ = 0;
     std::optional<QSizeF> page_;  // in twips
-    TwipMetrics metrics_;
     QImage backing_;
 };
 

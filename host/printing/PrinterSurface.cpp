@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "host/printing/DeviceText.h"
-#include "host/printing/FontConversion.h"
 #include "pdf/LineText.h"
 #include "pdf/PdfJob.h"
 #include "surface/HostError.h"
@@ -31,10 +30,10 @@ struct PrinterSurface::Job {
 };
 
 PrinterSurface::PrinterSurface(std::string deviceName, const QPageLayout& portrait)
-    : deviceName_(std::move(deviceName)),
+    : TwipSurface("a printer"),
+      deviceName_(std::move(deviceName)),
       portrait_(portrait),
-      jobName_(QStringLiteral("Impaginatore")),
-      font_(NewDefaultStdFont()) {}
+      jobName_(QStringLiteral("Impaginatore")) {}
 
 PrinterSurface::~PrinterSurface() = default;
 
@@ -75,25 +74,6 @@ float PrinterSurface::ScaleWidth() const {
 
 float PrinterSurface::ScaleHeight() const {
     return static_cast<float>(OrientedLayout().paintRectPixels(kResolution).height());
-}
-
-float PrinterSurface::TextWidth(std::u32string_view text) {
-    return metrics_.TextWidth(font_, text);
-}
-
-float PrinterSurface::TextHeight(std::u32string_view) {
-    return metrics_.LineSpacing(font_);
-}
-
-void PrinterSurface::SetFont(std::shared_ptr<StdFont> font) {
-    if (!font) {
-        throw HostError(ErrorCode::InvalidArgument, "a printer needs a font object, not nothing");
-    }
-    font_ = std::move(font);
-}
-
-void PrinterSurface::SetForeColor(int32_t colour) {
-    foreColor_ = colour;
 }
 
 void PrinterSurface::SetOrientation(int16_t orientation) {
@@ -144,15 +124,15 @@ void PrinterSurface::Output(Draw&& draw) {
 }
 
 void PrinterSurface::Print(std::u32string_view text) {
-    const QFontMetricsF& metrics = metrics_.Metrics(font_);
+    const QFontMetricsF& metrics = Metrics().Metrics(CurrentFont());
     // Glyphs placed by the cached advances when they measure this text, so the line is not
     // shaped again; else the text as the device shapes it.
-    const std::optional<QGlyphRun> run = metrics_.GlyphRun(font_, text);
+    const std::optional<QGlyphRun> run = Metrics().GlyphRun(CurrentFont(), text);
     Output([&] {
         pdf::PdfJob& pdf = *job_->pdf;
-        pdf.SetColour(DecodeColour(foreColor_));
+        pdf.SetColour(DecodeColour(ForeColor()));
         // Both place the baseline: the text's top is one ascent above it.
-        const QPointF baseline(currentX_, currentY_ + metrics.ascent());
+        const QPointF baseline(CurrentX(), CurrentY() + metrics.ascent());
         if (!run) {
             DrawShaped(text, baseline);
             return;
@@ -172,21 +152,20 @@ void PrinterSurface::Print(std::u32string_view text) {
         }
         const QList<QPointF> positions = run->positions();
         pdf.DrawGlyphs(font, face, glyphs.constData(), positions.constData(), glyphs.size(),
-                       baseline, SynthesisFor(metrics_.Font(font_), font));
+                       baseline, SynthesisFor(Metrics().Font(CurrentFont()), font));
     });
-    currentY_ += static_cast<float>(metrics.lineSpacing());
-    currentX_ = 0;
+    AdvanceLine();
 }
 
 void PrinterSurface::DrawShaped(std::u32string_view text, QPointF baseline) {
     pdf::PdfJob& pdf = *job_->pdf;
-    const QFont& qfont = metrics_.Font(font_);
-    const pdf::ShapedLine line(DeviceText(text), qfont, metrics_.Device());
+    const QFont& qfont = Metrics().Font(CurrentFont());
+    const pdf::ShapedLine line(DeviceText(text), qfont, Metrics().Device());
     pdf::DrawShapedLine(pdf, line, baseline,
                         {qfont.weight() >= QFont::DemiBold, qfont.style() != QFont::StyleNormal});
     // Underline and strike-out as Qt draws them: bars of the font's line width across the
     // line's advance, below the baseline and a third of the ascent above it.
-    const QFontMetricsF& metrics = metrics_.Metrics(font_);
+    const QFontMetricsF& metrics = Metrics().Metrics(CurrentFont());
     const qreal thickness = metrics.lineWidth();
     const auto bar = [&](qreal centre) {
         pdf.FillRect(
@@ -225,13 +204,11 @@ void PrinterSurface::NewPage() {
         }
         ++job_->ticket.pages;
     });
-    currentX_ = 0;
-    currentY_ = 0;
+    MoveToPageTop();
 }
 
 void PrinterSurface::EndDoc() {
-    currentX_ = 0;
-    currentY_ = 0;
+    MoveToPageTop();
     // The job ends here whatever happens next: a later output starts a new one.
     const std::unique_ptr<Job> job = std::move(job_);
     if (const std::optional<std::string> failure = std::exchange(failure_, std::nullopt)) {

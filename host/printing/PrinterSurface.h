@@ -10,8 +10,7 @@
 
 #include "host/printing/JobFile.h"
 #include "host/printing/SurfacePainting.h"
-#include "host/printing/TwipMetrics.h"
-#include "surface/Surface.h"
+#include "host/printing/TwipSurface.h"
 
 namespace impaginatore::host {
 
@@ -34,8 +33,9 @@ struct JobTicket {
 // after a failed output, EndDoc raises it again and sends nothing, so a caller that went on
 // (the engine ignores errors while it places a picture) cannot end up reporting a success.
 // Font, colour, orientation and copies stay as set from job to job, like the settings of a
-// system printer.
-class PrinterSurface : public Surface {
+// system printer. Text is measured (TwipSurface) on a PDF device of the job's resolution, job or
+// not, so that it measures the same before the job starts as on its pages, and as on a preview.
+class PrinterSurface : public TwipSurface {
   public:
     static constexpr int kResolution = TwipMetrics::kResolution;
 
@@ -43,34 +43,14 @@ class PrinterSurface : public Surface {
     PrinterSurface(const PrinterSurface&) = delete;
     PrinterSurface& operator=(const PrinterSurface&) = delete;
 
-    float CurrentX() const override { return currentX_; }
-    void SetCurrentX(float x) override { currentX_ = x; }
-    float CurrentY() const override { return currentY_; }
-    void SetCurrentY(float y) override { currentY_ = y; }
-
     // The printable area of the sheet in the orientation set last, in twips.
     float ScaleWidth() const override;
     float ScaleHeight() const override;
-    int ScaleMode() const override { return kTwips; }
-
-    // Advance width of the text in the current font. Control characters count as spaces.
-    float TextWidth(std::u32string_view text) override;
-    // The font's line spacing: the height of one line, whatever the text.
-    float TextHeight(std::u32string_view text) override;
-    // Widths of views into an announced text come from running sums (TwipMetrics).
-    void BeginMeasuring(std::u32string_view text) override { metrics_.BeginMeasuring(text); }
-    void EndMeasuring() noexcept override { metrics_.EndMeasuring(); }
 
     // Draws the text with its top at CurrentY, then moves down one line spacing to the left edge.
     void Print(std::u32string_view text) override;
     // Draws the picture at its natural size (HIMETRIC * 1440 / 2540 twips).
     void PaintPicture(const Picture& picture, float x, float y) override;
-
-    std::shared_ptr<StdFont> Font() const override { return font_; }
-    // Raises HostError(InvalidArgument) for a null font.
-    void SetFont(std::shared_ptr<StdFont> font) override;
-    int32_t ForeColor() const override { return foreColor_; }
-    void SetForeColor(int32_t colour) override;
 
     void NewPage() override;
     void EndDoc() override;
@@ -124,16 +104,8 @@ class PrinterSurface : public Surface {
     std::string deviceName_;
     QPageLayout portrait_;
     QString jobName_;
-    float currentX_ = 0;
-    float currentY_ = 0;
-    std::shared_ptr<StdFont> font_;
-    int32_t foreColor_ = 0;
     int16_t orientation_ = 1;
     int16_t copies_ = 1;
-
-    // Measurement happens on a PDF device of the job's resolution, job or not, so that a text
-    // measures the same before the job starts as on its pages (and as on a preview).
-    TwipMetrics metrics_;
 
     // The last picture drawn, kept so that one picture drawn many times is wrapped once (the PDF
     // embeds each picture once per job anyway). The QImage reads the pixels in place.

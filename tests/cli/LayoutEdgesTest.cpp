@@ -14,6 +14,7 @@
 #include "cli/core/Layout.h"
 #include "cli/core/PieceDecoding.h"
 #include "engine/Impaginatore.h"
+#include "tests/cli/NumberedWords.h"
 #include "tests/support/FakeHost.h"
 
 namespace impaginatore::cli {
@@ -29,14 +30,6 @@ constexpr float kSide = (testing::kPrinterWidth - 10000) / 2;
 constexpr float kLine = 240;
 constexpr float kMargin = 1000;  // top and bottom: room for four lines
 
-// Paragraphs of numbered words: 3000 make three pages or so between margins of 1000.
-std::string Body(int words) {
-    std::string text;
-    for (int i = 1; i <= words; ++i)
-        text += "w" + std::to_string(i) + (i % 50 == 0 ? "\n" : " ");
-    return text;
-}
-
 struct Printed {
     std::string error;  // the Failure's message; empty when the job printed
     std::vector<PrintedLine> header, body, footer;
@@ -46,7 +39,7 @@ struct Printed {
 struct Layout {
     std::u32string header, footer;
     float top = kMargin, bottom = kMargin;  // in twips
-    int words = 3000;
+    int words = 3000;   // numbered words: three pages or so between margins of 1000
     int unit = kTwips;  // the engine's margins are these twips, given in this unit
 };
 
@@ -84,7 +77,7 @@ Printed RunDriver(const Layout& layout, int pageCount) {
     engine.TopMargin = layout.top / Down(layout.unit);
     engine.DownMargin = layout.bottom / Down(layout.unit);
     Job job;
-    job.files.push_back({"body.txt", EncodedInput(Body(layout.words))});
+    job.files.push_back({"body.txt", EncodedInput(testing::NumberedWords(layout.words))});
     job.header = layout.header;
     job.footer = layout.footer;
     Printed printed;

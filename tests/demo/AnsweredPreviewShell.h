@@ -1,6 +1,6 @@
 #pragma once
 
-// The running program's shell for the window tests: the host's preview window for "Anteprima",
+// The running program's shell for the window tests: the host's paged preview for "Anteprima",
 // and message boxes answered at once (their texts recorded), so no test blocks on one.
 
 #include <QString>
@@ -12,7 +12,6 @@ namespace impaginatore::testing {
 
 class AnsweredPreviewShell : public demo::PreviewShell {
   public:
-    using PreviewShell::PreviewShell;
     void ShowFailure(QWidget*, const QString&, const QString& text, const QString&) override {
         messages += text.toStdString() + "\n";
     }

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "demo/FormShell.h"
+#include "tests/support/RecordingSurface.h"
 
 namespace impaginatore::demo {
 namespace {
@@ -61,7 +62,8 @@ TEST(MessageBoxShell, AWarningHasOneOkButtonAndNoDetail) {
     EXPECT_EQ(QMessageBox::Warning, seen.icon);
     EXPECT_EQ(1, seen.buttons);
     EXPECT_TRUE(seen.informative.isEmpty());
-    EXPECT_EQ(nullptr, shell.OpenPreview()) << "no preview without the host's window";
+    EXPECT_EQ(nullptr, shell.OpenPreview(std::make_shared<testing::FakePrinter>("P", 100, 100)))
+        << "no preview without the host's window";
 }
 
 }  // namespace

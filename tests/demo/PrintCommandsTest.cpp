@@ -3,6 +3,7 @@
 
 #include <QPushButton>
 #include <algorithm>
+#include <tuple>
 
 #include "tests/demo/FormFixture.h"
 #include "tests/support/ScriptedPrintDialog.h"
@@ -306,6 +307,67 @@ TEST_F(PrintCommands, AnErrorInsideTheEngineIsReportedAndTheDocumentEnded) {
     }
 }
 
+// The composed document changes the alignment for the second picture and the margins for the
+// text beside it: a printer that fails there leaves the engine with the panel's settings.
+TEST_F(PrintCommands, AComposedDocumentThatFailsOnItsSecondPageLeavesThePanelsSettings) {
+    // Raises its device error on `member` once on the second page.
+    class FailingPrinter : public FakePrinter {
+      public:
+        FailingPrinter(std::string member)
+            : FakePrinter("Guasta", kPrinterWidth, kPrinterHeight), member_(std::move(member)) {}
+        void Print(std::u32string_view text) override {
+            Fail("Print");
+            FakePrinter::Print(text);
+        }
+        void SetFont(std::shared_ptr<StdFont> font) override {
+            Fail("SetFont");
+            FakePrinter::SetFont(std::move(font));
+        }
+
+      private:
+        void Fail(const std::string& member) const {
+            if (page_ == 2 && member == member_)
+                throw HostError(ErrorCode::DeviceError, "the printer stopped");
+        }
+        std::string member_;
+    };
+    struct Row {
+        const char* why;
+        std::string member;
+    };
+    const std::vector<Row> rows = {
+        {"the second picture, aligned to the right", "SetFont"},
+        {"the text beside it, between shrunken margins", "Print"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        host = FakeHost();
+        shell.messages.clear();
+        host.SetPrinter(std::make_shared<FailingPrinter>(row.member));
+        Open(InstalledSampleFile());
+        UseArialLikeMetrics(Printer());
+        form->Op_Margine[2]->setChecked(true);  // centred
+        form->Command1->click();
+        ASSERT_EQ(1u, shell.messages.size()) << shell.Describe();
+        EXPECT_EQ("the printer stopped", shell.messages[0].detail.toStdString());
+        EXPECT_EQ(1, std::count(Printer().Log().begin(), Printer().Log().end(), "newpage"))
+            << "it failed on the second page\n"
+            << Printer().LogText();
+
+        // The settings the panel gives, centred with margins of 2, 2, 3, 2 cm, are those left.
+        const Impaginatore& engine = *form->MyPrinter;
+        const auto settings = [&engine] {
+            return std::tuple(engine.LeftMargin, engine.RightMargin, engine.TopMargin,
+                              engine.DownMargin, engine.ScalaMargini, engine.Align,
+                              engine.Interlinea);
+        };
+        const auto left = settings();
+        ASSERT_TRUE(form->ApplyOptions());
+        EXPECT_EQ(settings(), left);
+        EXPECT_EQ(2, engine.Align);
+    }
+}
+
 // With the unit "Twips" on a sheet taller than 32767 twips the shrunken bottom margin does not
 // fit a 16-bit whole number: the host's overflow error, reported as margins too large for their
 // unit.
@@ -351,16 +413,54 @@ TEST_F(PrintCommands, AMarginThatIsNotANumberPrintsNothingInAnyCommand) {
     EXPECT_EQ(1u, Printer().Printed().size()) << "corrected, it prints";
 }
 
-TEST_F(PrintCommands, AnteprimaPrintsTheTextOnThePreviewObject) {
+TEST_F(PrintCommands, AnteprimaPrintsTheTextOnAPreviewOfTheCurrentPrinter) {
     Open(std::string("Anteprima del testo"));
     form->Op_Margine[2]->setChecked(true);
     form->Cm_Anteprima->click();
+    EXPECT_EQ("", shell.Describe());
+    EXPECT_EQ(host.Printer(), shell.previewedPrinter);
     ASSERT_EQ(1u, shell.preview->Printed().size()) << shell.preview->LogText();
     EXPECT_EQ(U"Anteprima del testo", shell.preview->Printed()[0].text);
+    EXPECT_EQ(1, shell.preview->JobsEnded()) << "a whole document, as on a printer";
     EXPECT_EQ(2, form->MyPrinter->Align) << "with the panel's options";
     EXPECT_EQ(1, shell.previewsShown);
-    EXPECT_EQ("", Printer().LogText()) << "nothing reaches the printer";
+    EXPECT_TRUE(Printer().Printed().empty()) << "nothing reaches the printer";
+    EXPECT_EQ(0, Printer().JobsEnded());
+    EXPECT_EQ(host.FirstPrinter(), host.Printer()) << "which is current again";
+}
+
+// A text of several pages: the preview receives every line, on the page and at the place where
+// the printer receives it.
+TEST_F(PrintCommands, AnteprimaBreaksThePagesAsThePrinterDoes) {
+    std::string text;
+    for (int i = 1; i <= 150; ++i)
+        text += "Riga " + std::to_string(i) + "\r\n";
+    Open(text);
+    form->Cm_StampaTxt->click();
+    form->Cm_Anteprima->click();
     EXPECT_EQ("", shell.Describe());
+    const std::vector<Placed> onPaper = Placements(Printer());
+    ASSERT_FALSE(onPaper.empty());
+    ASSERT_GE(onPaper.back().page, 3) << Printer().LogText();
+    EXPECT_EQ(onPaper, Placements(*shell.preview));
+    EXPECT_EQ(PrintedTexts(Printer()), PrintedTexts(*shell.preview));
+}
+
+// An error on the preview ends the command with the failure message; the printer is current
+// again, and the next command prints on it.
+TEST_F(PrintCommands, AnteprimaThatFailsGivesThePrinterBack) {
+    Open(std::string("Testo"));
+    shell.preview->Refuse("Print");
+    form->Cm_Anteprima->click();
+    ASSERT_EQ(1u, shell.messages.size()) << shell.Describe();
+    EXPECT_EQ(ShownMessage::Failure, shell.messages[0].kind);
+    EXPECT_EQ(host.FirstPrinter(), host.Printer());
+
+    shell.messages.clear();
+    form->Cm_StampaTxt->click();
+    EXPECT_EQ("", shell.Describe());
+    EXPECT_EQ(1u, Printer().Printed().size()) << Printer().LogText();
+    EXPECT_TRUE(shell.preview->Printed().empty());
 }
 
 TEST_F(PrintCommands, AnteprimaWithoutAPreviewSaysSo) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // A shell for window tests: it answers every message box at once and records it, and hands out
-// a fake on-screen object as the preview.
+// a fake printer as the preview, noting the printer it was to stand in for.
 
 #include <QString>
 #include <memory>
@@ -29,8 +29,9 @@ class RecordingShell : public demo::FormShell {
     void ShowWarning(QWidget*, const QString& title, const QString& text) override {
         messages.push_back({ShownMessage::Warning, title, text, {}});
     }
-    std::shared_ptr<Surface> OpenPreview() override {
+    std::shared_ptr<Surface> OpenPreview(const std::shared_ptr<Surface>& printer) override {
         ++previewsOpened;
+        previewedPrinter = printer;
         return preview;
     }
     void ShowPreview() override { ++previewsShown; }
@@ -49,8 +50,9 @@ class RecordingShell : public demo::FormShell {
     }
 
     std::vector<ShownMessage> messages;
-    // The preview object; null makes the desktop one without a preview.
-    std::shared_ptr<FakeObject> preview = std::make_shared<FakeObject>(11906, 16838);
+    // The preview; null makes the desktop one without a preview.
+    std::shared_ptr<FakePrinter> preview = std::make_shared<FakePrinter>("Anteprima", 11906, 16838);
+    std::shared_ptr<Surface> previewedPrinter;  // what the last preview was opened for
     int previewsOpened = 0;
     int previewsShown = 0;
 };

@@ -1,6 +1,6 @@
 // The on-screen picture box on Qt's offscreen platform: a preview that lays text out exactly as
 // the PDF printer does, pictures and text landing on the pixels where the engine placed them,
-// a backing image that survives exposes and resizes, and the preview window.
+// a backing image that survives exposes and resizes, and the printable window.
 
 #include <gtest/gtest.h>
 
@@ -322,22 +322,7 @@ TEST_F(PictureBoxTest, PrinterOnlyMembersAreNotSupported) {
     }
 }
 
-TEST_F(PictureBoxTest, PreviewWindowIsThePrintersPageAndLetsThePageOutliveIt) {
-    host_.PdfPrinter()->SetOrientation(2);
-    std::shared_ptr<PictureBox> page;
-    {
-        host::PreviewWindow window(*host_.Printer());
-        page = window.Page();
-        EXPECT_EQ(host_.PdfPrinter()->ScaleWidth(), page->ScaleWidth());
-        EXPECT_EQ(host_.PdfPrinter()->ScaleHeight(), page->ScaleHeight());
-        EXPECT_GT(page->ScaleWidth(), page->ScaleHeight()) << "landscape";
-        EXPECT_EQ(window.widget(), page.get());
-        EXPECT_TRUE(engine_.PrintTextToObject(U"Anteprima", page));
-    }
-    // The engine may still hold the page: it survives its window.
-    EXPECT_TRUE(engine_.PrintTextToObject(U"ancora", page));
-    EXPECT_EQ(nullptr, page->parentWidget());
-
+TEST_F(PictureBoxTest, APrintableWindowIsATopLevelPictureBox) {
     host::PrintableWindow window(QStringLiteral("Finestra"));
     window.resize(400, 300);
     EXPECT_TRUE(window.isWindow());

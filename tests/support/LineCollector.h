@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "surface/HostError.h"
-#include "surface/Surface.h"
+#include "surface/SurfaceBase.h"
 
 namespace impaginatore::testing {
 
-class LineCollector : public Surface {
+class LineCollector : public SurfaceBase {
   public:
     LineCollector(float scaleWidth, float scaleHeight) : width_(scaleWidth), height_(scaleHeight) {
         widths_.fill(100);
@@ -44,10 +44,6 @@ class LineCollector : public Surface {
     void Clear() { lines_.clear(), tops_.clear(); }
 
     // ---- The surface. ----
-    float CurrentX() const override { return x_; }
-    void SetCurrentX(float x) override { x_ = x; }
-    float CurrentY() const override { return y_; }
-    void SetCurrentY(float y) override { y_ = y; }
     float ScaleWidth() const override { return width_; }
     float ScaleHeight() const override { return height_; }
     int ScaleMode() const override { return 1; }
@@ -64,21 +60,13 @@ class LineCollector : public Surface {
         if (failFrom_ > 0 && ++prints_ >= failFrom_)
             throw HostError(ErrorCode::DeviceError, "the test surface fails to print");
         lines_.emplace_back(text);
-        tops_.push_back(y_);
-        y_ += lineHeight_;
-        x_ = 0;
+        tops_.push_back(CurrentY());
+        MoveToNextLine(lineHeight_);
     }
     void PaintPicture(const Picture&, float, float) override {}  // text tests draw no picture
-    std::shared_ptr<StdFont> Font() const override { return font_; }
-    void SetFont(std::shared_ptr<StdFont> font) override { font_ = std::move(font); }
-    int32_t ForeColor() const override { return colour_; }
-    void SetForeColor(int32_t colour) override { colour_ = colour; }
 
   protected:
     double PixelsPerInch() const override { return 1440; }
-
-    float x_ = 0;
-    float y_ = 0;
 
   private:
     float width_;
@@ -87,8 +75,6 @@ class LineCollector : public Surface {
     std::array<float, 128> widths_{};
     float otherWidth_ = 100;
     float uniformWidth_ = 0;
-    std::shared_ptr<StdFont> font_;
-    int32_t colour_ = 0;
     std::vector<std::u32string> lines_;
     std::vector<float> tops_;
     int failFrom_ = 0;
@@ -112,7 +98,7 @@ class LinePrinter final : public LineCollector {
     }
     void NewPage() override {
         ++page_;
-        x_ = 0, y_ = 0;
+        MoveToPageTop();
     }
     void EndDoc() override { ++jobsEnded_; }
     int16_t Orientation() const override { return orientation_; }

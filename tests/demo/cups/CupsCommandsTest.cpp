@@ -11,7 +11,7 @@
 
 #include "demo/PrinterForm.h"
 #include "host/desktop/CupsPrinter.h"
-#include "host/desktop/PrintableWindow.h"
+#include "host/desktop/PagedPreview.h"
 #include "host/desktop/QtHost.h"
 #include "tests/demo/AnsweredPreviewShell.h"
 #include "tests/demo/RecordingShell.h"
@@ -55,14 +55,14 @@ TEST(CupsCommands, TheComposedDocumentReachesTheDefaultQueueOnThreePages) {
 }
 
 // "Scelta Stampante" in Qt's real dialog picks a queue, two copies, landscape; "Stampa Solo
-// Testo" then prints the sample there with those settings, and "Anteprima" shows a page of that
-// queue's landscape printable area.
+// Testo" then prints the sample there with those settings, and "Anteprima" shows its pages on
+// that queue's landscape printable area.
 TEST(CupsCommands, TheQueueChosenInTheDialogPrintsTheSampleAndSizesThePreview) {
     if (!QFileInfo::exists(ServerDir() + QStringLiteral("/cups.sock")))
         GTEST_SKIP() << "no private cupsd (it needs root): " << ServerDir().toStdString();
     const std::string chosen = "Shared_Office_Printer_On_The_Second_Floor";
     host::QtHost host;
-    AnsweredPreviewShell shell(host);
+    AnsweredPreviewShell shell;
     demo::PrinterForm form(host, shell,
                            QFileInfo(QStringLiteral(IMPAGINATORE_SAMPLE_TEXT_FILE)).path());
 
@@ -89,10 +89,13 @@ TEST(CupsCommands, TheQueueChosenInTheDialogPrintsTheSampleAndSizesThePreview) {
     form.Cm_Anteprima->click();
     EXPECT_EQ("", shell.messages);
     ASSERT_NE(nullptr, shell.Window());
-    const auto& page = shell.Window()->Page();
-    EXPECT_EQ(queue->ScaleWidth(), page->ScaleWidth());
-    EXPECT_EQ(queue->ScaleHeight(), page->ScaleHeight());
-    EXPECT_GT(page->ScaleWidth(), page->ScaleHeight());
+    const auto& pages = shell.Window()->Pages();
+    EXPECT_EQ(static_cast<size_t>(pdf.Pages()), pages.size()) << "the pages the queue printed";
+    for (const auto& page : pages) {
+        EXPECT_EQ(queue->ScaleWidth(), page->ScaleWidth());
+        EXPECT_EQ(queue->ScaleHeight(), page->ScaleHeight());
+        EXPECT_GT(page->ScaleWidth(), page->ScaleHeight());
+    }
     EXPECT_EQ(jobId, queue->LastJobId()) << "a preview sends no job";
 }
 

@@ -1,28 +1,25 @@
 #pragma once
 
-// A stand-in for a printer during a job that is not sent to it: the real printer answers every
-// measurement (sizes, widths, heights, scale conversions, the measuring hint for one paragraph)
-// and keeps the font and the orientation, so the layout on the stand-in breaks lines and pages
-// exactly where the paper would. Position, colour and copies stay with the stand-in: nothing is
-// drawn on the printer and no job is started. Subclasses decide what output does.
+// A stand-in for a printer during a job that is not sent to it (a dry run that counts pages, a
+// preview): the real printer answers every measurement (sizes, widths, heights, scale
+// conversions, the measuring hint for one paragraph) and keeps the font and the orientation, so
+// the layout on the stand-in breaks lines and pages exactly where the paper would. Position,
+// colour and copies stay with the stand-in: nothing is drawn on the printer and no job is
+// started. Subclasses decide what output does.
 
 #include <memory>
 
-#include "surface/Surface.h"
+#include "surface/SurfaceBase.h"
 
-namespace impaginatore::cli {
+namespace impaginatore {
 
-class MeasuredByPrinter : public Surface {
+class MeasuredByPrinter : public SurfaceBase {
   public:
     explicit MeasuredByPrinter(std::shared_ptr<Surface> printer)
-        : printer_(std::move(printer)),
-          foreColor_(printer_->ForeColor()),
+        : SurfaceBase(printer->Font(), printer->ForeColor()),
+          printer_(std::move(printer)),
           copies_(printer_->Copies()) {}
 
-    float CurrentX() const override { return currentX_; }
-    void SetCurrentX(float x) override { currentX_ = x; }
-    float CurrentY() const override { return currentY_; }
-    void SetCurrentY(float y) override { currentY_ = y; }
     float ScaleWidth() const override { return printer_->ScaleWidth(); }
     float ScaleHeight() const override { return printer_->ScaleHeight(); }
     int ScaleMode() const override { return printer_->ScaleMode(); }
@@ -36,10 +33,12 @@ class MeasuredByPrinter : public Surface {
     float ScaleY(float value, std::optional<int> from, std::optional<int> to) override {
         return printer_->ScaleY(value, from, to);
     }
-    std::shared_ptr<StdFont> Font() const override { return printer_->Font(); }
-    void SetFont(std::shared_ptr<StdFont> font) override { printer_->SetFont(std::move(font)); }
-    int32_t ForeColor() const override { return foreColor_; }
-    void SetForeColor(int32_t colour) override { foreColor_ = colour; }
+    // The printer takes the font first, so that it measures with it; a font it refuses is not
+    // kept here either.
+    void SetFont(std::shared_ptr<StdFont> font) override {
+        printer_->SetFont(font);
+        SurfaceBase::SetFont(std::move(font));
+    }
     int16_t Orientation() const override { return printer_->Orientation(); }
     void SetOrientation(int16_t orientation) override { printer_->SetOrientation(orientation); }
     int16_t Copies() const override { return copies_; }
@@ -50,19 +49,12 @@ class MeasuredByPrinter : public Surface {
     double PixelsPerInch() const override { return 1440; }  // unused: ScaleX/Y are forwarded
 
     // Moves as the printer's Print does: one line of the text's height down, to the left edge.
-    void AdvanceLine(std::u32string_view text) {
-        currentY_ += printer_->TextHeight(text);
-        currentX_ = 0;
-    }
-    void MoveToPageTop() { currentX_ = 0, currentY_ = 0; }
+    void AdvanceLine(std::u32string_view text) { MoveToNextLine(printer_->TextHeight(text)); }
     Surface& Printer() const { return *printer_; }
 
   private:
     std::shared_ptr<Surface> printer_;
-    float currentX_ = 0;
-    float currentY_ = 0;
-    int32_t foreColor_ = 0;
     int16_t copies_ = 1;
 };
 
-}  // namespace impaginatore::cli
+}  // namespace impaginatore

@@ -1,24 +1,26 @@
-#include "cli/printers/Preview.h"
+#include "host/desktop/PagedPreview.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
 
-namespace impaginatore::cli {
+namespace impaginatore::host {
 
-host::PictureBox& PreviewPrinter::Page() {
+PictureBox& PreviewPrinter::Page() {
     if (!pageStarted_) {
-        auto page = std::make_shared<host::PictureBox>();
+        auto page = std::make_shared<PictureBox>();
         page->SetPageSize(ScaleWidth(), ScaleHeight());
         pages_.push_back(std::move(page));
         pageStarted_ = true;
     }
-    host::PictureBox& page = *pages_.back();
+    PictureBox& page = *pages_.back();
     page.SetFont(Font());
     page.SetForeColor(ForeColor());
     return page;
 }
 
 void PreviewPrinter::Print(std::u32string_view text) {
-    host::PictureBox& page = Page();
+    PictureBox& page = Page();
     page.SetCurrentX(CurrentX());
     page.SetCurrentY(CurrentY());
     page.Print(text);
@@ -36,26 +38,31 @@ void PreviewPrinter::NewPage() {
 }
 
 void PreviewPrinter::EndDoc() {
+    pageStarted_ = false;
     MoveToPageTop();
 }
 
-PreviewPagesWindow::PreviewPagesWindow(const std::vector<std::shared_ptr<host::PictureBox>>& pages,
-                                       const QString& title)
-    : pages_(pages) {
+PreviewWindow::PreviewWindow(const PreviewPrinter& preview, const QString& title, QWidget* parent)
+    : QScrollArea(parent), pages_(preview.Pages()) {
     setWindowTitle(title);
     auto* sheets = new QWidget;
     auto* layout = new QVBoxLayout(sheets);
     for (const auto& page : pages_)
         layout->addWidget(page.get(), 0, Qt::AlignHCenter);
     setWidget(sheets);
+    // The pages on a darker ground, so their edges show.
     setBackgroundRole(QPalette::Dark);
-    resize(sheets->sizeHint().width() + 40, 900);
+    setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // Room for a page's width when the screen has it, and a screenful of the pages.
+    QSize wanted = sheets->sizeHint() + QSize(40, 40);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        wanted = wanted.boundedTo(screen->availableSize() * 9 / 10);
+    resize(wanted);
 }
 
-PreviewPagesWindow::~PreviewPagesWindow() {
-    // The scroll area would delete the pages with their container: take them back first.
+PreviewWindow::~PreviewWindow() {
     for (const auto& page : pages_)
         page->setParent(nullptr);
 }
 
-}  // namespace impaginatore::cli
+}  // namespace impaginatore::host
