@@ -2,6 +2,8 @@
 // current page. The surface is prepared as for a print call, then lines are counted, without
 // drawing, as the word wrap breaks them: both go through the one LineBreaker.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -14,6 +16,7 @@ namespace impaginatore {
 
 namespace {
 
+constexpr char32_t kSpace = U' ';
 constexpr char32_t kCr = U'\r';
 constexpr char32_t kLf = U'\n';
 
@@ -163,6 +166,52 @@ bool Impaginatore::MeasurePage(std::u32string_view Text, int32_t StartChar, int3
         ++LastChar;
     }
     return true;
+}
+
+TextCut Impaginatore::CutAfterCount(std::u32string_view Text, int32_t StartChar, bool Counted,
+                                    int32_t LastChar, bool TextGoesOn) {
+    const Positions text(Text);
+    const int64_t length = text.Length();
+    const auto cut = [](int64_t pieceEnd, int64_t restStart) {
+        return TextCut{static_cast<int32_t>(pieceEnd), static_cast<int32_t>(restStart)};
+    };
+    // On false LastChar holds the end of the last line counted, or StartChar when there is none.
+    if (LastChar <= 0 || (!Counted && LastChar <= StartChar))
+        return cut(static_cast<int64_t>(StartChar) - 1, StartChar);
+    if (LastChar > length)
+        return cut(length, length + 1);
+    const char32_t last = text.At(LastChar);
+    if (last == kLf && LastChar >= 2 && text.At(LastChar - 1) == kCr)
+        return cut(LastChar, static_cast<int64_t>(LastChar) + 1);
+    // At the text's end LastChar is the same whether the last line fitted or broke there.
+    const bool atTextEnd = Counted && LastChar == length && !TextGoesOn;
+    if (atTextEnd && !(last == kSpace && LastSpaceBreaksALine(Text, StartChar)))
+        return cut(length, length + 1);
+    if (last == kSpace)
+        return cut(static_cast<int64_t>(LastChar) - 1, static_cast<int64_t>(LastChar) + 1);
+    return cut(static_cast<int64_t>(LastChar) - 1, LastChar);
+}
+
+bool Impaginatore::LastSpaceBreaksALine(std::u32string_view Text, int32_t StartChar) {
+    if (!Surface)
+        return false;
+    // The lines are independent of the budget: broken from the paragraph's start, or from
+    // StartChar, they are the count's.
+    const std::size_t crLf = Text.rfind(U"\r\n");
+    const std::size_t paragraphStart = crLf == std::u32string_view::npos ? 0 : crLf + 2;
+    const std::size_t first =
+        std::max(paragraphStart, static_cast<std::size_t>(std::max<int32_t>(StartChar, 1) - 1));
+    const std::u32string_view paragraph = Text.substr(std::min(first, Text.size()));
+    const MeasuringScope measuring(*Surface, paragraph);
+    LineBreaker breaker(*Surface, LineWidth, paragraph);
+    for (std::size_t start = 0;;) {
+        const LineBreak line = breaker.Next(start);
+        if (line.kind == LineBreak::Kind::Rest || line.kind == LineBreak::Kind::OverWide)
+            return false;
+        if (line.next >= paragraph.size())
+            return true;  // the break consumed the final space
+        start = line.next;
+    }
 }
 
 }  // namespace impaginatore
