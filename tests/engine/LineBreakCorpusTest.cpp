@@ -135,14 +135,9 @@ class Corpus {
             engine.Interlinea = interlinea;
             auto object = std::make_shared<FakeObject>(width, room);
             SetWidths(*object);
-            int32_t lastChar = -99;
-            out_ << " " << start << ":";
-            try {
-                const bool counted = engine.GetNextPageForObject(text, start, lastChar, object);
-                out_ << (counted ? "T" : "F") << lastChar;
-            } catch (const HostError& error) {
-                out_ << "E" << error.Number();
-            }
+            Answer(start, [&](int32_t& lastChar) {
+                return engine.GetNextPageForObject(text, start, lastChar, object);
+            });
             measured += object->TextWidthCalls();
         }
         out_ << " (" << measured << " widths)\n";
@@ -156,14 +151,9 @@ class Corpus {
         SetWidths(printer);
         out_ << "count on the printer \"" << Escaped(Utf8(text)) << "\":";
         for (int32_t start = 1; start <= static_cast<int32_t>(text.size()) + 1; ++start) {
-            int32_t lastChar = -99;
-            out_ << " " << start << ":";
-            try {
-                const bool counted = engine.GetNextPage(text, start, lastChar, true);
-                out_ << (counted ? "T" : "F") << lastChar;
-            } catch (const HostError& error) {
-                out_ << "E" << error.Number();
-            }
+            Answer(start, [&](int32_t& lastChar) {
+                return engine.GetNextPage(text, start, lastChar, true);
+            });
         }
         out_ << "\n";
     }
@@ -171,6 +161,19 @@ class Corpus {
     std::string Text() const { return out_.str(); }
 
   private:
+    // " start:" and the answer of `count`: T or F and LastChar, or E and the error's number.
+    template <typename Count>
+    void Answer(int32_t start, const Count& count) {
+        out_ << " " << start << ":";
+        int32_t lastChar = -99;
+        try {
+            const bool counted = count(lastChar);
+            out_ << (counted ? "T" : "F") << lastChar;
+        } catch (const HostError& error) {
+            out_ << "E" << error.Number();
+        }
+    }
+
     std::ostringstream out_;
 };
 
