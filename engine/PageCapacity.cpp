@@ -171,6 +171,8 @@ bool Impaginatore::MeasurePage(std::u32string_view Text, int32_t StartChar, int3
 TextCut Impaginatore::CutAfterCount(std::u32string_view Text, int32_t StartChar, bool Counted,
                                     int32_t LastChar, bool TextGoesOn) {
     const Positions text(Text);
+    if (text.Length() >= std::numeric_limits<int32_t>::max())
+        throw HostError(ErrorCode::Overflow, "overflow: the text is too long for positions");
     const int64_t length = text.Length();
     const auto cut = [](int64_t pieceEnd, int64_t restStart) {
         return TextCut{static_cast<int32_t>(pieceEnd), static_cast<int32_t>(restStart)};
