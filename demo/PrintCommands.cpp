@@ -29,17 +29,6 @@ std::u32string_view Piece(std::u32string_view text, int64_t first, int64_t last)
     return text.substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1));
 }
 
-// A part that a measurement ended, as it is printed. A part that ends at the space where the
-// measured line broke leaves that space out: printed, it could be the one character that no
-// longer fits the line, and the engine would then print an empty line after it, on a page of its
-// own when the page is full. The space shows nothing either way; every other character stays.
-std::u32string_view MeasuredPart(std::u32string_view text, int64_t first, int64_t last) {
-    std::u32string_view part = Piece(text, first, last);
-    if (part.ends_with(U' '))
-        part.remove_suffix(1);
-    return part;
-}
-
 // What the failure message says of an error that reached a command. A number the engine cannot
 // convert comes from margins too large for their unit (in the window nothing else grows so big):
 // it is said so, not in the engine's words.
@@ -128,12 +117,17 @@ void PrinterForm::Command1_Click() {
         // of the text as fits.
         if (!engine.DocumentPrintPicture(samplePicture_, true, true))
             ShowFailure();
+        // The part ends where the count says; a space that its last line broke at is left out,
+        // and the rest begins after it (or, after a word split, with the character that did not
+        // fit).
         int32_t L1 = 0;
-        if (!engine.GetNextPage(text, 1, L1, true))
+        const bool countedBelow = engine.GetNextPage(text, 1, L1, true);
+        if (!countedBelow)
             ShowFailure();
-        if (!engine.DocumentPrintText(MeasuredPart(text, 1, L1), true))
+        const TextCut below = engine.CutAfterCount(text, 1, countedBelow, L1);
+        if (!engine.DocumentPrintText(Piece(text, 1, below.PieceEnd), true))
             ShowFailure();
-        const int32_t S = L1 + 1;
+        const int32_t S = below.RestStart;
 
         // Page 2: the picture at the top right, and the text beside it.
         if (!engine.DocumentNewPage())
@@ -150,7 +144,7 @@ void PrinterForm::Command1_Click() {
         // picture control's size is in twips, taken as the surface's scale. The panel's margins
         // come back once the text beside the picture is printed, also when a call on the way
         // raises an error.
-        int64_t besideEnd = 0;
+        int32_t restStart = 0;  // where the text below the picture begins
         {
             SettingsScope beside(engine);
             const int32_t unit = engine.ScalaMargini;
@@ -170,23 +164,25 @@ void PrinterForm::Command1_Click() {
             beside.Set(&Impaginatore::DownMargin, RoundToInt16(downMargin));
             beside.Set(&Impaginatore::RightMargin, RoundToInt16(engine.RightMargin + inUnitX(w)));
 
-            int32_t L2 = 0;
-            if (!engine.GetNextPage(text, S, L2, false))
-                ShowFailure();
             // When the first page took the whole text, S lies beyond it and the measurement
             // reports 0: the text beside the picture is then empty, and so is the rest, so
             // nothing prints twice.
-            besideEnd = std::max<int64_t>(L2, S - 1);
+            int32_t L2 = 0;
+            const bool countedBeside = engine.GetNextPage(text, S, L2, false);
+            if (!countedBeside)
+                ShowFailure();
+            const TextCut cut = engine.CutAfterCount(text, S, countedBeside, L2);
+            restStart = cut.RestStart;
 
             beside.Set(&Impaginatore::DownMargin,
                        MarginFromText(T_Margine[3]->text()).value_or(engine.DownMargin));
-            if (!engine.DocumentPrintText(MeasuredPart(text, S, besideEnd), false))
+            if (!engine.DocumentPrintText(Piece(text, S, cut.PieceEnd), false))
                 ShowFailure();
         }
 
         // The rest below, at full width, over as many pages as it needs.
         ApplyOptions();
-        if (!engine.DocumentPrintText(Piece(text, besideEnd + 1, length), true))
+        if (!engine.DocumentPrintText(Piece(text, restStart, length), true))
             ShowFailure();
         if (!engine.DocumentEnd())
             ShowFailure();

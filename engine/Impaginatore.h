@@ -29,6 +29,13 @@ namespace impaginatore {
 // inside the class the type is spelled through this alias.
 using SurfacePtr = std::shared_ptr<Surface>;
 
+// Where a text is cut after a page-capacity count (Impaginatore::CutAfterCount): the piece that
+// the count measured, and where the rest of the text begins. 1-based positions, as the count's.
+struct TextCut {
+    int32_t PieceEnd = 0;   // the piece's last position; StartChar - 1 when the piece is empty
+    int32_t RestStart = 0;  // the rest's first position; Len(Text) + 1 when nothing is left
+};
+
 class Impaginatore {
   public:
     // Reads the current printer's copies, colour and font as defaults. An error raised by the
@@ -74,6 +81,30 @@ class Impaginatore {
     // page; LastChar receives the end of the last line that fits.
     bool GetNextPage(std::u32string_view Text, int32_t StartChar, int32_t& LastChar,
                      bool CalcolaSpazioRimastoNelFoglioCorrente = true);
+
+    // Where to cut Text after GetNextPage or GetNextPageForObject counted it from StartChar and
+    // answered Counted and LastChar, so that the piece prints the lines the count counted and
+    // the pieces, one after another, hold every character once:
+    //   - nothing counted (LastChar 0, or false before any line): an empty piece; the rest
+    //     begins at StartChar;
+    //   - a paragraph's end: the piece ends with its CR LF, the rest begins after it;
+    //   - a line broken at a space: the line break consumed that space, and the piece ends
+    //     before it (printed, it could be the one character that no longer fits the line, and
+    //     the print would put out an empty line after it, or start a page for it); the rest
+    //     begins after it;
+    //   - a word split: the piece ends before the first character that did not fit, which
+    //     begins the rest;
+    //   - the count ran to the text's end (true with LastChar Len(Text), unless TextGoesOn):
+    //     the piece keeps the text's last characters, a final space included, unless the
+    //     count's last line broke at that space. To tell, the text's last paragraph is broken
+    //     again on the surface and line width of the count: call this right after the count,
+    //     before the font or the side margins change. A last character split off onto a line
+    //     that the count's room did not hold stays in the piece.
+    // TextGoesOn: the count was asked on more than Text (Text followed by a CR LF the caller
+    // added, or a text that Text begins), so a LastChar at Text's last character ends a line
+    // broken there. A LastChar past Text (the added CR LF counted) takes the whole of Text.
+    TextCut CutAfterCount(std::u32string_view Text, int32_t StartChar, bool Counted,
+                          int32_t LastChar, bool TextGoesOn = false);
 
     bool DocumentPrintText(std::u32string_view Text, bool StampaSottoIlPrecedente = true);
     bool DocumentPrintPicture(const Picture& Image, bool StampaSottoIlPrecedente = true,
@@ -137,6 +168,9 @@ class Impaginatore {
     // Page capacity.
     bool MeasurePage(std::u32string_view Text, int32_t StartChar, int32_t& LastChar, float FromY,
                      float BottomY);
+    // Whether the lines of the last paragraph of Text, from StartChar when that lies inside it,
+    // end with a line break that consumes the text's final character (a space).
+    bool LastSpaceBreaksALine(std::u32string_view Text, int32_t StartChar);
 
     // Pictures.
     void PlacePicture(const Picture& Image, bool UsaAllineamento);

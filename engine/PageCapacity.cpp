@@ -1,11 +1,14 @@
 // Page capacity: how many characters of a text, from a given one, fit in the room left on the
-// current page. The surface is prepared as for a print call, then lines are counted with the
-// same width rules as the word wrap, without drawing.
+// current page. The surface is prepared as for a print call, then lines are counted, without
+// drawing, as the word wrap breaks them: both go through the one LineBreaker.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
 #include "engine/Impaginatore.h"
+#include "engine/LineBreaker.h"
 #include "engine/MeasuringScope.h"
 #include "engine/WholeNumbers.h"
 
@@ -40,15 +43,6 @@ class Positions {
             throw HostError(ErrorCode::InvalidArgument, "invalid start position for a search");
         for (int64_t p = from; p < Length(); ++p) {
             if (At(p) == kCr && At(p + 1) == kLf)
-                return p;
-        }
-        return 0;
-    }
-
-    // Position of the first space in from..last, 0 if there is none.
-    int64_t FindSpace(int64_t from, int64_t last) const {
-        for (int64_t p = from; p <= last; ++p) {
-            if (At(p) == kSpace)
                 return p;
         }
         return 0;
@@ -137,54 +131,30 @@ bool Impaginatore::MeasurePage(std::u32string_view Text, int32_t StartChar, int3
         const int64_t crLf = text.FindCrLf(start);
         const int64_t paragraphEnd = crLf != 0 ? crLf : length;
         const int64_t lastOfParagraph = crLf != 0 ? crLf - 1 : length;
-        // Every piece measured below is a view into this rest of the paragraph.
-        const MeasuringScope measuring(*Surface, text.Piece(start, lastOfParagraph));
+        // The lines are broken in the rest of the paragraph from here, the first position of
+        // `rest`; every piece measured is a view into it.
+        const int64_t restStart = start;
+        const std::u32string_view rest = text.Piece(restStart, lastOfParagraph);
+        const MeasuringScope measuring(*Surface, rest);
+        LineBreaker breaker(*Surface, LineWidth, rest);
 
         while (paragraphEnd >= start && budget > 0) {
-            // Rest fits: strictly narrower than the line. An empty rest costs one line too.
-            if (Surface->TextWidth(text.Piece(start, lastOfParagraph)) < LineWidth) {
+            const LineBreak line = breaker.Next(static_cast<size_t>(start - restStart));
+            if (line.kind == LineBreak::Kind::Rest) {
+                // The rest of the paragraph is one line; an empty rest costs one line too.
                 LastChar = static_cast<int32_t>(paragraphEnd);
                 budget = Charge(budget, Interlinea);
                 break;
             }
-
-            // Space search: the last space before the first one whose preceding text is too
-            // wide. A space at start has nothing before it and is always accepted.
-            int64_t breakAt = start;
-            for (int64_t candidate = start - 1;;) {
-                candidate = text.FindSpace(candidate + 1, paragraphEnd);
-                if (candidate == 0)
-                    break;
-                if (Surface->TextWidth(text.Piece(start, candidate - 1)) > LineWidth)
-                    break;
-                breakAt = candidate;
-            }
-
-            // Character search: the first character that no longer fits begins the next line.
-            // A rest that is not strictly narrower than the line but has no wider prefix within
-            // the paragraph (exactly LineWidth wide) is the paragraph's last line, as the word
-            // wrap prints it; the search never runs past the paragraph.
-            if (breakAt == start) {
-                int64_t k = start;
-                while (k <= lastOfParagraph &&
-                       Surface->TextWidth(text.Piece(start, k)) <= LineWidth) {
-                    ++k;
-                }
-                if (k > lastOfParagraph) {
-                    LastChar = static_cast<int32_t>(paragraphEnd);
-                    budget = Charge(budget, Interlinea);
-                    break;
-                }
-                breakAt = k;
-            }
-
             // The first character alone is wider than the line: nothing more can be counted.
-            if (breakAt <= start)
+            if (line.kind == LineBreak::Kind::OverWide)
                 return false;
 
+            // The break position is the space the line broke at, or the first character that
+            // no longer fitted; the next line starts after a space, else at it.
             budget = Charge(budget, Interlinea);
-            start = text.At(breakAt) == kSpace ? breakAt + 1 : breakAt;  // a break space is used
-            LastChar = static_cast<int32_t>(breakAt);
+            LastChar = static_cast<int32_t>(restStart + static_cast<int64_t>(line.end));
+            start = restStart + static_cast<int64_t>(line.next);
         }
 
         start = paragraphEnd + 2;
@@ -196,6 +166,54 @@ bool Impaginatore::MeasurePage(std::u32string_view Text, int32_t StartChar, int3
         ++LastChar;
     }
     return true;
+}
+
+TextCut Impaginatore::CutAfterCount(std::u32string_view Text, int32_t StartChar, bool Counted,
+                                    int32_t LastChar, bool TextGoesOn) {
+    const Positions text(Text);
+    if (text.Length() >= std::numeric_limits<int32_t>::max())
+        throw HostError(ErrorCode::Overflow, "overflow: the text is too long for positions");
+    const int64_t length = text.Length();
+    const auto cut = [](int64_t pieceEnd, int64_t restStart) {
+        return TextCut{static_cast<int32_t>(pieceEnd), static_cast<int32_t>(restStart)};
+    };
+    // On false LastChar holds the end of the last line counted, or StartChar when there is none.
+    if (LastChar <= 0 || (!Counted && LastChar <= StartChar))
+        return cut(static_cast<int64_t>(StartChar) - 1, StartChar);
+    if (LastChar > length)
+        return cut(length, length + 1);
+    const char32_t last = text.At(LastChar);
+    if (last == kLf && LastChar >= 2 && text.At(LastChar - 1) == kCr)
+        return cut(LastChar, static_cast<int64_t>(LastChar) + 1);
+    // At the text's end LastChar is the same whether the last line fitted or broke there.
+    const bool atTextEnd = Counted && LastChar == length && !TextGoesOn;
+    if (atTextEnd && !(last == kSpace && LastSpaceBreaksALine(Text, StartChar)))
+        return cut(length, length + 1);
+    if (last == kSpace)
+        return cut(static_cast<int64_t>(LastChar) - 1, static_cast<int64_t>(LastChar) + 1);
+    return cut(static_cast<int64_t>(LastChar) - 1, LastChar);
+}
+
+bool Impaginatore::LastSpaceBreaksALine(std::u32string_view Text, int32_t StartChar) {
+    if (!Surface)
+        return false;
+    // The lines are independent of the budget: broken from the paragraph's start, or from
+    // StartChar, they are the count's.
+    const std::size_t crLf = Text.rfind(U"\r\n");
+    const std::size_t paragraphStart = crLf == std::u32string_view::npos ? 0 : crLf + 2;
+    const std::size_t first =
+        std::max(paragraphStart, static_cast<std::size_t>(std::max<int32_t>(StartChar, 1) - 1));
+    const std::u32string_view paragraph = Text.substr(std::min(first, Text.size()));
+    const MeasuringScope measuring(*Surface, paragraph);
+    LineBreaker breaker(*Surface, LineWidth, paragraph);
+    for (std::size_t start = 0;;) {
+        const LineBreak line = breaker.Next(start);
+        if (line.kind == LineBreak::Kind::Rest || line.kind == LineBreak::Kind::OverWide)
+            return false;
+        if (line.next >= paragraph.size())
+            return true;  // the break consumed the final space
+        start = line.next;
+    }
 }
 
 }  // namespace impaginatore

@@ -9,12 +9,12 @@
 // of the paragraph at every line.
 
 #include <cstddef>
-#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "engine/Impaginatore.h"
+#include "engine/LineBreaker.h"
 #include "engine/MeasuringScope.h"
 
 namespace impaginatore {
@@ -22,72 +22,6 @@ namespace impaginatore {
 namespace {
 
 constexpr std::size_t kNone = std::u32string_view::npos;
-
-// Finds the spaces of one paragraph for the wrap. The wrap asks from positions that only move
-// forward, and the next line starts before the last space it was given; remembering the last
-// answer means no stretch without spaces is scanned twice, even a word of many lines.
-class SpaceFinder {
-  public:
-    explicit SpaceFinder(std::u32string_view paragraph) : paragraph_(paragraph) {}
-
-    // Index of the first space at or after `from`, or kNone.
-    std::size_t Next(std::size_t from) {
-        if (from < scannedFrom_ || from > found_) {
-            scannedFrom_ = from;
-            found_ = paragraph_.find(U' ', from);
-        }
-        return found_;  // no space lies in [scannedFrom_, found_)
-    }
-
-  private:
-    std::u32string_view paragraph_;
-    std::size_t scannedFrom_ = kNone;
-    std::size_t found_ = kNone;
-};
-
-// How a line is cut from the front of the remaining text.
-struct Cut {
-    std::size_t length = 0;   // characters on the line, at least 1
-    bool dropsSpace = false;  // the space right after the line is consumed by the break
-};
-
-// The line to cut from `remaining` (which starts at `start` in the paragraph), or nothing when
-// all of `remaining` is the paragraph's last line. Called only when `remaining` is not narrower
-// than `lineWidth`.
-std::optional<Cut> NextCut(Surface& surface, float lineWidth, std::u32string_view remaining,
-                           std::size_t start, SpaceFinder& spaces) {
-    // Break at the last space before the first space whose preceding text is wider than the
-    // line; text exactly as wide as the line fits.
-    std::size_t breakSpace = kNone;  // index in `remaining`
-    for (std::size_t from = 0;;) {
-        const std::size_t space = spaces.Next(start + from);
-        if (space == kNone)
-            break;
-        const std::size_t at = space - start;
-        from = at + 1;
-        if (surface.TextWidth(remaining.substr(0, at)) > lineWidth)
-            break;
-        breakSpace = at;
-    }
-    if (breakSpace != kNone && breakSpace > 0)
-        return Cut{breakSpace, true};
-
-    // No space to break at, or only a leading one (which would leave an empty line): split
-    // inside the word before the first character that does not fit. The leading space stays at
-    // the front of the line.
-    std::size_t fitting = 0;  // characters whose prefix is no wider than the line
-    while (fitting < remaining.size() &&
-           surface.TextWidth(remaining.substr(0, fitting + 1)) <= lineWidth)
-        ++fitting;
-    if (fitting == remaining.size())
-        return std::nullopt;  // exactly as wide as the line: it is the last line as it stands
-    // A character wider than the whole line goes on a line of its own and overflows the right
-    // margin: every line takes at least one character, so no text is lost.
-    const std::size_t length = fitting > 0 ? fitting : 1;
-    if (length == remaining.size())
-        return std::nullopt;
-    return Cut{length, remaining[length] == U' '};
-}
 
 }  // namespace
 
@@ -149,18 +83,17 @@ void Impaginatore::WrapParagraph(std::u32string_view ParagraphText) {
     // every line printed, is a view into the paragraph: the surface may prepare for that.
     const MeasuringScope measuring(*Surface, ParagraphText);
     std::vector<std::u32string_view> lines;  // views of ParagraphText, top to bottom
-    SpaceFinder spaces(ParagraphText);
+    LineBreaker breaker(*Surface, LineWidth, ParagraphText);
     std::size_t start = 0;  // where the remaining text begins
     for (;;) {
-        const std::u32string_view remaining = ParagraphText.substr(start);
-        // Only a rest strictly narrower than the line is the last line as it stands.
-        if (Surface->TextWidth(remaining) < LineWidth)
+        const LineBreak line = breaker.Next(start);
+        // The rest is the last line. So is a character wider than the line when nothing follows
+        // it: elsewhere it goes on a line of its own and overflows the right margin, so that no
+        // text is lost.
+        if (line.kind == LineBreak::Kind::Rest || line.end == ParagraphText.size())
             break;
-        const std::optional<Cut> cut = NextCut(*Surface, LineWidth, remaining, start, spaces);
-        if (!cut)
-            break;
-        AppendLine(lines, remaining.substr(0, cut->length));
-        start += cut->length + (cut->dropsSpace ? 1 : 0);
+        AppendLine(lines, ParagraphText.substr(start, line.end - start));
+        start = line.next;
     }
     // The rest, possibly empty: an empty paragraph, or a break at a trailing space, prints a
     // blank last line.

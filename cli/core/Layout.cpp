@@ -525,21 +525,12 @@ float LayoutDriver::EdgeHeight(std::u32string_view line, float margin) {
 
 LayoutDriver::Cut LayoutDriver::CutAt(std::u32string_view text, size_t start, bool counted,
                                       int32_t lastChar) {
-    // Nothing counted: the query could not start, or no line fitted.
-    if (lastChar <= 0 || (!counted && static_cast<size_t>(lastChar) <= start + 1))
-        return {start, start};
-    // 1-based; past the text only when its closing CR LF was counted too
-    const auto last = static_cast<size_t>(lastChar);
-    if (last > text.size())
-        return {text.size(), text.size()};
-    switch (text[last - 1]) {
-        case U'\n':  // a paragraph's end: its CR LF belongs to the piece
-            return {last, last};
-        case U' ':  // a break at a space: the space is consumed, as the print path drops it
-            return {last - 1, last};
-        default:  // a word split: the character that did not fit begins the rest
-            return {last - 1, last - 1};
-    }
+    // The text always goes on after what the query counted: Count closes it with a CR LF, and
+    // the other counts are of a view into a longer paragraph. A LastChar at its last character
+    // is therefore a line break there, and one past it the closing CR LF.
+    const TextCut cut =
+        engine_.CutAfterCount(text, static_cast<int32_t>(start + 1), counted, lastChar, true);
+    return {static_cast<size_t>(cut.PieceEnd), static_cast<size_t>(cut.RestStart - 1)};
 }
 
 }  // namespace impaginatore::cli

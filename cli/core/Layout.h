@@ -137,13 +137,14 @@ class LayoutDriver {
     // fit that height. With the engine's margins in twips.
     float EdgeHeight(std::u32string_view line, float margin);
     // Where a piece of `text` from `start` (an index) ends when the page-capacity query,
-    // counting from there (as Count asks it), answered `counted` and `lastChar`, and where the
-    // rest begins.
+    // counting from there (as Count asks it, or on a view into a longer paragraph), answered
+    // `counted` and `lastChar`, and where the rest begins: the engine's CutAfterCount, in
+    // indices.
     struct Cut {
         size_t end = 0;   // index after the piece's last character
         size_t next = 0;  // index of the rest's first character
     };
-    static Cut CutAt(std::u32string_view text, size_t start, bool counted, int32_t lastChar);
+    Cut CutAt(std::u32string_view text, size_t start, bool counted, int32_t lastChar);
 
     Impaginatore& engine_;
     Surface& printer_;

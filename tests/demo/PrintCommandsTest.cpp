@@ -3,7 +3,9 @@
 
 #include <QPushButton>
 #include <algorithm>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "tests/demo/FormFixture.h"
 #include "tests/support/ScriptedPrintDialog.h"
@@ -275,6 +277,103 @@ TEST_F(PrintCommands, APartEndingAtItsBreakSpaceStartsNoExtraPage) {
     }
     EXPECT_EQ(49, onPage1);
     EXPECT_EQ(Utf8(Ink(form->SampleText())), Utf8(InkPrinted(Printer())));
+}
+
+// A line that the fake's 100-twip characters make exactly 9600 wide: a line of the composed
+// document holds 96 characters (9638 twips), so the space after such a block is where the line
+// breaks. Page 1 has room for 49 lines below the picture.
+std::string FullLine() {
+    std::string block;
+    for (int i = 0; i < 8; ++i)
+        block += "abcdefghij ";
+    return block + "abcdefgh";
+}
+
+// The lines that carry text: an empty piece of the composed document prints a blank line.
+std::vector<PrintedLine> TextLines(const RecordingSurface& surface) {
+    std::vector<PrintedLine> lines;
+    for (const PrintedLine& line : surface.Printed()) {
+        if (!line.text.empty())
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string FullLines(int count) {
+    std::string text;
+    for (int line = 0; line < count; ++line)
+        text += (line ? " " : "") + FullLine();
+    return text;
+}
+
+// Every character of the text once, where the count put it: the part below the first picture
+// ends where the count of page 1 ended, its last characters included when they are the text's
+// own and not a space that a line break consumed. Right-aligned, a space that went missing would
+// move its line one character to the right.
+TEST_F(PrintCommands, TheComposedDocumentPrintsATextsOwnLastCharactersWhereTheCountPutThem) {
+    struct Row {
+        std::string text;
+        std::vector<std::string> lines;  // all on page 1, below the picture
+        const char* why;
+    };
+    std::vector<std::string> fullLines(48, FullLine());
+    std::vector<std::string> endingShort = fullLines;
+    endingShort.push_back("abc ");
+    std::vector<std::string> endingFull = fullLines;
+    endingFull.push_back(FullLine());
+    const Row rows[] = {
+        {"a ", {"a "}, "a text ending in a space"},
+        {FullLines(48) + " abc ", endingShort,
+         "the text ends on the last line of page 1 with a space of its own"},
+        {FullLines(49) + " ", endingFull,
+         "the text ends on the last line of page 1 with the space that line broke at"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        host = FakeHost();
+        shell.messages.clear();
+        Open(row.text);
+        form->Op_Margine[1]->setChecked(true);
+        form->Command1->click();
+        EXPECT_EQ(1u, shell.messages.size())
+            << "page 1 took the whole text: the second measurement has nothing to measure\n"
+            << shell.Describe();
+
+        const float pictureBottom = 3 * kCm + kPictureHeight;
+        const float rightEdge = kPrinterWidth - 2 * kCm;
+        const std::vector<PrintedLine> printed = TextLines(Printer());
+        ASSERT_EQ(row.lines.size(), printed.size()) << Printer().LogText();
+        for (size_t i = 0; i < printed.size(); ++i) {
+            SCOPED_TRACE("line " + std::to_string(i + 1));
+            EXPECT_EQ(row.lines[i], Utf8(printed[i].text));
+            EXPECT_EQ(1, printed[i].page);
+            EXPECT_EQ(pictureBottom + 240 * static_cast<float>(i), printed[i].y);
+            EXPECT_EQ(rightEdge - 100 * static_cast<float>(row.lines[i].size()), printed[i].x);
+        }
+        ASSERT_EQ(2u, Printer().Pictures().size());
+        EXPECT_EQ(2, Printer().Pictures()[1].page) << "no page of its own for an empty line";
+    }
+}
+
+// A word split at the end of page 1: the first character that did not fit there begins the text
+// beside the second picture, where the second count put it, instead of running below the full
+// page.
+TEST_F(PrintCommands, AWordSplitAtTheEndOfPage1GoesOnBesideTheSecondPicture) {
+    const std::string word(100, 'w');
+    Open(FullLines(48) + " " + word);
+    form->Command1->click();
+    EXPECT_EQ("", shell.Describe());
+
+    const std::vector<PrintedLine> printed = TextLines(Printer());
+    ASSERT_EQ(50u, printed.size()) << Printer().LogText();
+    EXPECT_EQ(std::string(96, 'w'), Utf8(printed[48].text));
+    EXPECT_EQ(1, printed[48].page);
+    EXPECT_EQ(std::string(4, 'w'), Utf8(printed[49].text));
+    EXPECT_EQ(2, printed[49].page);
+    EXPECT_EQ(3 * kCm, printed[49].y) << "the first line beside the picture";
+    EXPECT_EQ(2 * kCm, printed[49].x);
+    ASSERT_EQ(2u, Printer().Pictures().size());
+    EXPECT_EQ(2, Printer().Pictures()[1].page);
 }
 
 // An error inside the engine reaches the command: it shows the failure message with the error's
