@@ -7,8 +7,8 @@
 #include <string>
 
 #include "bench/ItalianProse.h"
-#include "cli/EncodedInput.h"
-#include "surface/SystemCodePage.h"
+#include "cli/core/PieceDecoding.h"
+#include "decoding/SystemCodePage.h"
 
 namespace impaginatore::bench {
 namespace {

@@ -19,12 +19,12 @@
 
 #include "bench/BenchText.h"
 #include "engine/Impaginatore.h"
-#include "host/DeviceText.h"
-#include "host/PdfFilePrinter.h"
-#include "host/PictureFile.h"
-#include "host/QtHost.h"
-#include "host/SurfacePainting.h"
-#include "host/pdf/PdfJob.h"
+#include "host/desktop/QtHost.h"
+#include "host/printing/DeviceText.h"
+#include "host/printing/PdfFilePrinter.h"
+#include "host/printing/PictureFile.h"
+#include "host/printing/SurfacePainting.h"
+#include "pdf/PdfJob.h"
 
 namespace impaginatore::bench {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "engine/Impaginatore.h"
-#include "host/PdfFilePrinter.h"
+#include "host/printing/PdfFilePrinter.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/Failure.h"
-#include "cli/PrinterModule.h"
+#include "cli/core/Failure.h"
+#include "cli/job/PrinterModule.h"
 
 namespace impaginatore::cli {
 

@@ -13,13 +13,13 @@
 #include <variant>
 #include <vector>
 
-#include "cli/Failure.h"
 #include "cli/HelpText.h"
-#include "cli/Options.h"
-#include "cli/PrinterModule.h"
 #include "cli/StandardOutput.h"
-#include "cli/ToolHost.h"
-#include "cli/ToolJob.h"
+#include "cli/core/Failure.h"
+#include "cli/core/Options.h"
+#include "cli/job/PrinterModule.h"
+#include "cli/job/ToolHost.h"
+#include "cli/job/ToolJob.h"
 #include "surface/HostError.h"
 
 namespace impaginatore::cli {

@@ -1,7 +1,8 @@
 # What `cmake --install` puts under the prefix: the surface contract, engine and Qt host libraries
-# with their public headers (under include/impaginatore, included as "engine/Impaginatore.h"),
-# a CMake package (find_package(Impaginatore) gives Impaginatore::engine and
-# Impaginatore::host), a pkg-config file for the engine, and the tool impagina with its manual
+# (the host's two halves and the PDF writer they link) with their public headers (under
+# include/impaginatore, included as "engine/Impaginatore.h" or "host/desktop/QtHost.h"), a CMake
+# package (find_package(Impaginatore) gives Impaginatore::engine and Impaginatore::host), a
+# pkg-config file for the engine, and the tool impagina with its printing module and its manual
 # page. The demonstration window installs itself (demo/), with its sample text.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -23,14 +24,23 @@ file(GLOB impaginatore_surface_headers ${PROJECT_SOURCE_DIR}/surface/*.h)
 install(FILES ${impaginatore_surface_headers} DESTINATION ${impaginatore_include_root}/surface)
 
 if(TARGET impaginatore_host)
-    list(APPEND impaginatore_exported impaginatore_host)
+    # The host's two halves and the library that joins them, and the PDF writer that the
+    # printing half links (its headers are its own).
+    list(APPEND impaginatore_exported impaginatore_pdf impaginatore_host_printing
+         impaginatore_host_desktop impaginatore_host)
+    set_target_properties(impaginatore_pdf PROPERTIES EXPORT_NAME pdf)
+    set_target_properties(impaginatore_host_printing PROPERTIES EXPORT_NAME host_printing)
+    set_target_properties(impaginatore_host_desktop PROPERTIES EXPORT_NAME host_desktop)
     set_target_properties(impaginatore_host PROPERTIES EXPORT_NAME host)
-    target_include_directories(impaginatore_host PUBLIC
-                               $<INSTALL_INTERFACE:${impaginatore_include_root}>)
-    # Every header of the host but its internal helpers.
-    file(GLOB impaginatore_host_headers ${PROJECT_SOURCE_DIR}/host/*.h)
-    list(FILTER impaginatore_host_headers EXCLUDE REGEX "/(CupsQueue|DeviceText)\\.h$")
-    install(FILES ${impaginatore_host_headers} DESTINATION ${impaginatore_include_root}/host)
+    foreach(half IN ITEMS printing desktop)
+        target_include_directories(impaginatore_host_${half} PUBLIC
+                                   $<INSTALL_INTERFACE:${impaginatore_include_root}>)
+        # Every header of the half but its internal helpers.
+        file(GLOB impaginatore_host_headers ${PROJECT_SOURCE_DIR}/host/${half}/*.h)
+        list(FILTER impaginatore_host_headers EXCLUDE REGEX "/(CupsQueue|DeviceText)\\.h$")
+        install(FILES ${impaginatore_host_headers}
+                DESTINATION ${impaginatore_include_root}/host/${half})
+    endforeach()
 endif()
 
 install(TARGETS ${impaginatore_exported} EXPORT ImpaginatoreTargets

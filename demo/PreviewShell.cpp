@@ -1,6 +1,6 @@
 #include "demo/PreviewShell.h"
 
-#include "host/PagedPreview.h"
+#include "host/desktop/PagedPreview.h"
 
 namespace impaginatore::demo {
 

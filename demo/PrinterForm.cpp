@@ -26,8 +26,8 @@
 #include "demo/SampleText.h"
 #include "demo/TextBoxText.h"
 #include "demo/WrappingButton.h"
-#include "host/FontConversion.h"
-#include "host/PictureFile.h"
+#include "host/printing/FontConversion.h"
+#include "host/printing/PictureFile.h"
 
 namespace impaginatore::demo {
 

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <optional>
 
-#include "surface/SystemCodePage.h"
+#include "decoding/SystemCodePage.h"
 
 namespace impaginatore::demo {
 

@@ -7,7 +7,7 @@
 
 #include "demo/PreviewShell.h"
 #include "demo/PrinterForm.h"
-#include "host/QtHost.h"
+#include "host/desktop/QtHost.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "cli/HelpText.h"
-#include "cli/Options.h"
+#include "cli/core/Options.h"
 
 namespace {
 

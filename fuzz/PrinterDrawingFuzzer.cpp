@@ -29,7 +29,7 @@
 #include <string>
 
 #include "engine/Impaginatore.h"
-#include "host/PdfFilePrinter.h"
+#include "host/printing/PdfFilePrinter.h"
 #include "surface/Host.h"
 
 // Qt and fontconfig keep caches (fonts, glyphs, shaped text) until the process ends: they are not

@@ -26,12 +26,12 @@
 #include <string>
 #include <string_view>
 
-#include "cli/EncodedInput.h"
-#include "cli/InputText.h"
-#include "cli/Layout.h"
-#include "cli/PageReader.h"
+#include "cli/core/Layout.h"
+#include "cli/core/PageReader.h"
+#include "cli/core/PieceDecoding.h"
+#include "cli/core/WholeDecoding.h"
+#include "decoding/SystemCodePage.h"
 #include "demo/SampleText.h"
-#include "surface/SystemCodePage.h"
 
 namespace {
 

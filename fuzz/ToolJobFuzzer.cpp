@@ -39,10 +39,10 @@
 #include <variant>
 #include <vector>
 
-#include "cli/Failure.h"
-#include "cli/Options.h"
-#include "cli/ToolHost.h"
-#include "cli/ToolJob.h"
+#include "cli/core/Failure.h"
+#include "cli/core/Options.h"
+#include "cli/job/ToolHost.h"
+#include "cli/job/ToolJob.h"
 #include "surface/HostError.h"
 
 // Qt and fontconfig keep caches (fonts, glyphs, shaped text) until the process ends: they are not

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/EncodedInput.h"
-#include "cli/Failure.h"
-#include "cli/Layout.h"
+#include "cli/core/Failure.h"
+#include "cli/core/Layout.h"
+#include "cli/core/PieceDecoding.h"
 #include "engine/Impaginatore.h"
 #include "tests/cli/NumberedWords.h"
 #include "tests/support/FakeHost.h"

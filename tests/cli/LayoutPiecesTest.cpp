@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/EncodedInput.h"
-#include "cli/InputText.h"
-#include "cli/Layout.h"
+#include "cli/core/Layout.h"
+#include "cli/core/PieceDecoding.h"
+#include "cli/core/WholeDecoding.h"
 #include "engine/Impaginatore.h"
 #include "tests/support/FakeHost.h"
 

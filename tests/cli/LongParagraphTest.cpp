@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/EncodedInput.h"
-#include "cli/InputText.h"
-#include "cli/Layout.h"
+#include "cli/core/Layout.h"
+#include "cli/core/PieceDecoding.h"
+#include "cli/core/WholeDecoding.h"
 #include "engine/Impaginatore.h"
 
 namespace impaginatore::cli {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/CountingSurface.h"
+#include "cli/core/CountingSurface.h"
 #include "engine/Impaginatore.h"
 #include "tests/support/FakeHost.h"
 

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "cli/Options.h"
+#include "cli/core/Options.h"
 
 namespace impaginatore::cli {
 namespace {

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "cli/EncodedInput.h"
-#include "cli/InputText.h"
-#include "cli/Layout.h"
-#include "cli/PageReader.h"
+#include "cli/core/Layout.h"
+#include "cli/core/PageReader.h"
+#include "cli/core/PieceDecoding.h"
+#include "cli/core/WholeDecoding.h"
 
 namespace impaginatore::cli {
 namespace {

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "engine/Impaginatore.h"
-#include "host/QtHost.h"
+#include "host/desktop/QtHost.h"
 #include "tests/cli/ToolRun.h"
 #include "tests/host/PdfDocument.h"
 

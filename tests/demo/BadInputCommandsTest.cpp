@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "demo/PrinterForm.h"
-#include "host/QtHost.h"
+#include "host/desktop/QtHost.h"
 #include "tests/demo/RecordingShell.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/PdfDocument.h"

@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "demo/PrinterForm.h"
-#include "host/PagedPreview.h"
-#include "host/QtHost.h"
+#include "host/desktop/PagedPreview.h"
+#include "host/desktop/QtHost.h"
 #include "tests/demo/AnsweredPreviewShell.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/PdfDocument.h"

@@ -17,9 +17,9 @@
 #include <cups/cups.h>
 
 #include "engine/Impaginatore.h"
-#include "host/CupsPrinter.h"
-#include "host/QtHost.h"
-#include "host/UnreachableServerPrinter.h"
+#include "host/desktop/CupsPrinter.h"
+#include "host/desktop/QtHost.h"
+#include "host/desktop/UnreachableServerPrinter.h"
 #include "tests/host/CupsJobs.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/PdfDocument.h"

@@ -11,8 +11,8 @@
 #include <QFile>
 
 #include "engine/Impaginatore.h"
-#include "host/PictureFile.h"
-#include "host/QtHost.h"
+#include "host/desktop/QtHost.h"
+#include "host/printing/PictureFile.h"
 #include "surface/HostError.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/PdfDocument.h"

@@ -1,7 +1,7 @@
 // File names held as bytes, cut to fit a file system's limit: between characters when the bytes
 // are UTF-8, after any byte when they are not.
 
-#include "host/FileNames.h"
+#include "host/printing/FileNames.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <string>
 
-#include "host/PdfFilePrinter.h"
+#include "host/printing/PdfFilePrinter.h"
 
 namespace impaginatore::testing {
 

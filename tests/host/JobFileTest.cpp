@@ -18,7 +18,7 @@
 #include <system_error>
 #include <vector>
 
-#include "host/JobFile.h"
+#include "host/printing/JobFile.h"
 #include "tests/host/FileEntries.h"
 
 namespace impaginatore::testing {

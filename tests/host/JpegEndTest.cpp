@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/JpegEnd.h"
+#include "host/printing/JpegEnd.h"
 #include "tests/host/TestPictures.h"
 
 namespace impaginatore::testing {

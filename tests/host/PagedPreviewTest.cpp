@@ -10,8 +10,8 @@
 #include <string>
 
 #include "engine/Impaginatore.h"
-#include "host/PagedPreview.h"
-#include "host/QtHost.h"
+#include "host/desktop/PagedPreview.h"
+#include "host/desktop/QtHost.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/PdfDocument.h"
 #include "tests/host/TestPictures.h"

@@ -15,7 +15,7 @@
 #include <system_error>
 #include <vector>
 
-#include "host/PdfFilePrinter.h"
+#include "host/printing/PdfFilePrinter.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/PdfDocument.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "host/PdfFilePrinter.h"
+#include "host/printing/PdfFilePrinter.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/PdfDocument.h"
 #include "tests/host/PdfFileChecks.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "engine/Impaginatore.h"
-#include "host/PictureBox.h"
-#include "host/PictureFile.h"
-#include "host/PrintableWindow.h"
-#include "host/QtHost.h"
+#include "host/desktop/PictureBox.h"
+#include "host/desktop/PrintableWindow.h"
+#include "host/desktop/QtHost.h"
+#include "host/printing/PictureFile.h"
 #include "surface/HostError.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/PdfDocument.h"

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "host/PictureFile.h"
+#include "host/printing/PictureFile.h"
 #include "surface/HostError.h"
 #include "tests/host/TestPictures.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/QtHost.h"
+#include "host/desktop/QtHost.h"
 
 namespace impaginatore::testing {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/Impaginatore.h"
-#include "host/CupsPrinter.h"
-#include "host/QtHost.h"
+#include "host/desktop/CupsPrinter.h"
+#include "host/desktop/QtHost.h"
 #include "tests/host/CupsJobs.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/PdfDocument.h"

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/Impaginatore.h"
-#include "host/CupsPrinter.h"
-#include "host/QtHost.h"
+#include "host/desktop/CupsPrinter.h"
+#include "host/desktop/QtHost.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/PrintDialogAnswer.h"
 

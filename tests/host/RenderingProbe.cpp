@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "engine/Impaginatore.h"
-#include "host/AdvanceTable.h"
-#include "host/DeviceText.h"
-#include "host/FontConversion.h"
-#include "host/PdfFilePrinter.h"
-#include "host/PictureBox.h"
-#include "host/QtHost.h"
-#include "host/TwipMetrics.h"
-#include "host/pdf/ShapedLine.h"
+#include "host/desktop/PictureBox.h"
+#include "host/desktop/QtHost.h"
+#include "host/printing/AdvanceTable.h"
+#include "host/printing/DeviceText.h"
+#include "host/printing/FontConversion.h"
+#include "host/printing/PdfFilePrinter.h"
+#include "host/printing/TwipMetrics.h"
+#include "pdf/ShapedLine.h"
 
 namespace {
 

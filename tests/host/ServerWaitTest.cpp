@@ -18,10 +18,10 @@
 #include <cups/cups.h>
 
 #include "engine/Impaginatore.h"
-#include "host/CupsPrinter.h"
-#include "host/QtHost.h"
-#include "host/ServerWaits.h"
-#include "host/UnreachableServerPrinter.h"
+#include "host/desktop/CupsPrinter.h"
+#include "host/desktop/QtHost.h"
+#include "host/desktop/ServerWaits.h"
+#include "host/desktop/UnreachableServerPrinter.h"
 #include "tests/host/HangGuard.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/SilentServer.h"

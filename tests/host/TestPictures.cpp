@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "host/PictureFile.h"
+#include "host/printing/PictureFile.h"
 
 namespace impaginatore::testing {
 

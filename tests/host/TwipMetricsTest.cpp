@@ -14,11 +14,11 @@
 
 #include <QPainter>
 #include "engine/Impaginatore.h"
-#include "host/DeviceText.h"
-#include "host/FontConversion.h"
-#include "host/PdfFilePrinter.h"
-#include "host/QtHost.h"
-#include "host/TwipMetrics.h"
+#include "host/desktop/QtHost.h"
+#include "host/printing/DeviceText.h"
+#include "host/printing/FontConversion.h"
+#include "host/printing/PdfFilePrinter.h"
+#include "host/printing/TwipMetrics.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/PdfDocument.h"
 

@@ -10,9 +10,9 @@
 #include <chrono>
 
 #include "demo/PrinterForm.h"
-#include "host/CupsPrinter.h"
-#include "host/PagedPreview.h"
-#include "host/QtHost.h"
+#include "host/desktop/CupsPrinter.h"
+#include "host/desktop/PagedPreview.h"
+#include "host/desktop/QtHost.h"
 #include "tests/demo/AnsweredPreviewShell.h"
 #include "tests/demo/RecordingShell.h"
 #include "tests/host/CupsJobs.h"

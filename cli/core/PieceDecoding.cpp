@@ -1,0 +1,222 @@
+#include "cli/core/PieceDecoding.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "decoding/SystemCodePage.h"
+
+namespace impaginatore::cli {
+
+namespace {
+
+bool IsContinuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// The length of the UTF-8 sequence that `lead` begins, 0 when no sequence begins so.
+size_t SequenceLength(char lead) {
+    const auto byte = static_cast<unsigned char>(lead);
+    return (byte & 0xE0) == 0xC0 ? 2 : (byte & 0xF0) == 0xE0 ? 3 : (byte & 0xF8) == 0xF0 ? 4 : 0;
+}
+
+// Bytes read from a source at a time.
+constexpr size_t kStagedBytes = 65536;
+
+constexpr char32_t kByteOrderMark = U'\uFEFF';
+
+}  // namespace
+
+Encoding EncodingOf(std::string_view bytes) {
+    return IsUtf8(bytes) ? Encoding::Utf8 : Encoding::Windows1252;
+}
+
+size_t BytesInMemory::ReadAt(uint64_t offset, char* buffer, size_t size) {
+    if (offset >= bytes_.size())
+        return 0;
+    const size_t copied = std::min(size, bytes_.size() - static_cast<size_t>(offset));
+    std::memcpy(buffer, bytes_.data() + offset, copied);
+    return copied;
+}
+
+void EncodingScan::Add(std::string_view bytes) {
+    bytes_ += bytes.size();
+    starts_ += static_cast<uint64_t>(
+        std::count_if(bytes.begin(), bytes.end(), [](char byte) { return !IsContinuation(byte); }));
+    if (first_.size() < 3)
+        first_.append(bytes.substr(0, 3 - first_.size()));
+    if (!valid_)
+        return;
+    if (!carry_.empty()) {
+        // Finish the sequence the last piece cut off.
+        const size_t length = SequenceLength(carry_.front());
+        const size_t taken = std::min(length - carry_.size(), bytes.size());
+        carry_.append(bytes.substr(0, taken));
+        bytes.remove_prefix(taken);
+        if (carry_.size() < length)
+            return;
+        char32_t c = 0;
+        valid_ = DecodeUtf8Sequence(carry_, c) == length;
+        carry_.clear();
+        if (!valid_)
+            return;
+    }
+    for (size_t i = 0; i < bytes.size();) {
+        i += AsciiPrefix(bytes.substr(i));
+        if (i == bytes.size())
+            break;
+        const size_t length = SequenceLength(bytes[i]);
+        if (length == 0) {
+            valid_ = false;
+            return;
+        }
+        if (bytes.size() - i < length) {
+            carry_ = bytes.substr(i);  // judged with the bytes that follow
+            return;
+        }
+        char32_t c = 0;
+        if (DecodeUtf8Sequence(bytes.substr(i), c) != length) {
+            valid_ = false;
+            return;
+        }
+        i += length;
+    }
+}
+
+size_t EncodingScan::Characters() const {
+    if (Result() == Encoding::Windows1252)
+        return static_cast<size_t>(bytes_);
+    return static_cast<size_t>(starts_) - (first_ == "\xEF\xBB\xBF" ? 1 : 0);
+}
+
+EncodedInput::EncodedInput(std::string bytes) : encoding_(EncodingOf(bytes)), characters_(0) {
+    EncodingScan scan;
+    scan.Add(bytes);
+    characters_ = scan.Characters();
+    source_ = std::make_shared<BytesInMemory>(std::move(bytes));
+}
+
+PieceDecoder::PieceDecoder(const EncodedInput& input) : encoding_(input.TextEncoding()) {
+    if (const std::optional<std::string_view> whole = input.Source().Whole()) {
+        pending_ = *whole;
+        return;
+    }
+    source_ = &input.Source();
+    sourceDone_ = false;
+    Fill(kStagedBytes);
+}
+
+void PieceDecoder::Fill(size_t wanted) {
+    if (sourceDone_ || pending_.size() >= wanted)
+        return;
+    // What is pending lies at the end of staging_: moved to its front, then read after.
+    const size_t kept = pending_.size();
+    if (kept > 0)
+        std::memmove(staging_.data(), pending_.data(), kept);
+    staging_.resize(std::max({staging_.size(), wanted, kStagedBytes}));
+    size_t filled = kept;
+    while (filled < wanted) {
+        const size_t got =
+            source_->ReadAt(sourceOffset_, staging_.data() + filled, staging_.size() - filled);
+        if (got == 0) {
+            sourceDone_ = true;
+            break;
+        }
+        filled += got;
+        sourceOffset_ += got;
+    }
+    pending_ = std::string_view(staging_.data(), filled);
+}
+
+bool PieceDecoder::DecodeNext(size_t bytes, std::u32string& text,
+                              std::vector<size_t>* addedCarriageReturns) {
+    bytes = std::max<size_t>(bytes, 1);
+    // The longest UTF-8 sequence has three bytes after the one the bound may fall on.
+    Fill(bytes + 3);
+    if (pending_.empty())
+        return false;
+    size_t end = std::min(bytes, pending_.size());
+    if (encoding_ == Encoding::Utf8) {
+        for (int k = 0; k < 3 && end < pending_.size() && IsContinuation(pending_[end]); ++k)
+            ++end;
+    }
+    const std::string_view piece = pending_.substr(0, end);
+    pending_.remove_prefix(end);
+    for (size_t i = 0; i < piece.size();) {
+        if (const size_t ascii = AsciiPrefix(piece.substr(i))) {
+            AddAscii(piece.substr(i, ascii), text, addedCarriageReturns);
+            i += ascii;
+            continue;
+        }
+        char32_t c = 0;
+        // Whole sequences of bytes that are valid UTF-8 throughout: a sequence is never 0 bytes
+        // long. Were it (bytes of another encoding than the one given), each byte is taken as
+        // Windows-1252, so that decoding still ends.
+        size_t length = encoding_ == Encoding::Utf8 ? DecodeUtf8Sequence(piece.substr(i), c) : 0;
+        if (length == 0) {
+            c = Windows1252(static_cast<unsigned char>(piece[i]));
+            length = 1;
+        }
+        Add(c, text, addedCarriageReturns);
+        i += length;
+    }
+    // So that Done() tells whether anything is left.
+    if (pending_.empty())
+        Fill(1);
+    return true;
+}
+
+void PieceDecoder::Add(char32_t c, std::u32string& text,
+                       std::vector<size_t>* addedCarriageReturns) {
+    const bool first = !started_;
+    started_ = true;
+    if (first && c == kByteOrderMark)
+        return;
+    // Every line end becomes CR LF: a CR goes before each LF that does not follow one.
+    if (c == U'\n' && previous_ != U'\r') {
+        if (addedCarriageReturns)
+            addedCarriageReturns->push_back(made_);
+        text.push_back(U'\r');
+        ++made_;
+    }
+    text.push_back(c);
+    ++made_;
+    previous_ = c;
+}
+
+void PieceDecoder::AddAscii(std::string_view run, std::u32string& text,
+                            std::vector<size_t>* addedCarriageReturns) {
+    started_ = true;  // an ASCII character is no byte order mark
+    for (size_t from = 0; from < run.size();) {
+        const size_t lf = std::min(run.find('\n', from), run.size());
+        // The bytes before the LF are the characters themselves: copied, widened, in one go.
+        const size_t at = text.size();
+        text.resize(at + (lf - from));
+        char32_t* out = text.data() + at;
+        for (size_t k = from; k < lf; ++k)
+            *out++ = static_cast<unsigned char>(run[k]);
+        made_ += lf - from;
+        if (lf > from)
+            previous_ = static_cast<unsigned char>(run[lf - 1]);
+        if (lf == run.size())
+            break;
+        Add(U'\n', text, addedCarriageReturns);
+        from = lf + 1;
+    }
+}
+
+size_t InputCharacters(const EncodedInput& input, size_t count) {
+    PieceDecoder decoder(input);
+    std::u32string piece;
+    std::vector<size_t> added;
+    size_t addedBefore = 0;  // CRs added before `count`
+    constexpr size_t kPieceBytes = 65536;
+    while (decoder.CharactersMade() < count && decoder.DecodeNext(kPieceBytes, piece, &added)) {
+        addedBefore += static_cast<size_t>(
+            std::count_if(added.begin(), added.end(), [count](size_t at) { return at < count; }));
+        piece.clear();
+        added.clear();
+    }
+    return count - addedBefore;
+}
+
+}  // namespace impaginatore::cli

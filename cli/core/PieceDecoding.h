@@ -1,0 +1,143 @@
+#pragma once
+
+// A file of impagina's input as the tool reads it: its bytes, read from where they are kept (the
+// file itself, a temporary copy of a stream, or memory) a piece at a time, with the encoding
+// decided once over all of them, and decoded into the engine's text only when it is printed. The
+// input is never held whole: four bytes a character, or even one, would make the tool's memory
+// grow with it.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/core/WholeDecoding.h"
+
+namespace impaginatore::cli {
+
+// Where an input's bytes are read from, by offset, a pass after another from the first byte.
+class ByteSource {
+  public:
+    virtual ~ByteSource() = default;
+
+    // Copies up to `size` bytes from `offset` into `buffer` and gives how many: 0 only at the
+    // end. Raises Failure, naming the input, when they cannot be read.
+    virtual size_t ReadAt(uint64_t offset, char* buffer, size_t size) = 0;
+    // All the bytes, when they are in memory.
+    virtual std::optional<std::string_view> Whole() const { return std::nullopt; }
+    // Whether the bytes can be read once only (a stream that is not kept): from the start, in
+    // order.
+    virtual bool Once() const { return false; }
+};
+
+// Bytes held in memory.
+class BytesInMemory final : public ByteSource {
+  public:
+    explicit BytesInMemory(std::string bytes) : bytes_(std::move(bytes)) {}
+    size_t ReadAt(uint64_t offset, char* buffer, size_t size) override;
+    std::optional<std::string_view> Whole() const override { return bytes_; }
+
+  private:
+    std::string bytes_;
+};
+
+// Decides the encoding of bytes that come in pieces, as EncodingOf decides it for all of them
+// together, and counts their characters as EncodedInput::Characters does.
+class EncodingScan {
+  public:
+    void Add(std::string_view bytes);
+    // The encoding of all the bytes added: a sequence left unfinished at their end is not UTF-8.
+    Encoding Result() const {
+        return valid_ && carry_.empty() ? Encoding::Utf8 : Encoding::Windows1252;
+    }
+    // Whether the bytes so far are UTF-8 but for a sequence that the next ones may finish.
+    bool Utf8SoFar() const { return valid_; }
+    // Characters of the bytes added, as the encoding Result() gives them.
+    size_t Characters() const;
+    uint64_t Bytes() const { return bytes_; }
+
+  private:
+    bool valid_ = true;
+    std::string carry_;  // the start of a UTF-8 sequence that the last piece cut off
+    std::string first_;  // the first three bytes, for a byte order mark
+    uint64_t bytes_ = 0;
+    uint64_t starts_ = 0;  // bytes that do not continue a UTF-8 sequence
+};
+
+class EncodedInput {
+  public:
+    // Bytes in memory: UTF-8 when all of them are valid UTF-8, else Windows-1252, the decision
+    // DecodeInput makes.
+    explicit EncodedInput(std::string bytes);
+    // Bytes read from `source`, whose encoding and characters the first reading found.
+    EncodedInput(std::shared_ptr<ByteSource> source, Encoding encoding, size_t characters)
+        : source_(std::move(source)), encoding_(encoding), characters_(characters) {}
+
+    ByteSource& Source() const { return *source_; }
+    Encoding TextEncoding() const { return encoding_; }
+    // Whether the input can be read a second time.
+    bool Rereadable() const { return !source_->Once(); }
+
+    // How many characters the input holds (a leading byte order mark is none); for an input read
+    // once, those of the bytes read before its encoding was decided.
+    size_t Characters() const { return characters_; }
+
+  private:
+    std::shared_ptr<ByteSource> source_;
+    Encoding encoding_;
+    size_t characters_;
+};
+
+// The encoding DecodeInput gives `bytes`.
+Encoding EncodingOf(std::string_view bytes);
+
+// Decodes bytes into the engine's text, a piece after another: the pieces joined are exactly
+// DecodeInput's text, and the positions of added CRs its addedCarriageReturns, wherever the
+// pieces are cut (a CR LF or a UTF-8 sequence across a cut included). Bytes that are not UTF-8
+// where the encoding says they are (the rest of a stream read once) are taken a byte at a time as
+// Windows-1252.
+class PieceDecoder {
+  public:
+    // Keeps a view of the bytes, which must outlive the decoder.
+    PieceDecoder(std::string_view bytes, Encoding encoding)
+        : pending_(bytes), encoding_(encoding) {}
+    // Reads `input` from its first byte; it must outlive the decoder.
+    explicit PieceDecoder(const EncodedInput& input);
+
+    // Appends to `text` the characters of the next `bytes` bytes (at least one byte, and a UTF-8
+    // sequence the bound cuts is taken whole); with `addedCarriageReturns`, appends there the
+    // positions in the whole text of the CRs added before a lone LF. False, appending nothing,
+    // when every byte was decoded.
+    bool DecodeNext(size_t bytes, std::u32string& text,
+                    std::vector<size_t>* addedCarriageReturns = nullptr);
+
+    bool Done() const { return pending_.empty() && sourceDone_; }
+    size_t CharactersMade() const { return made_; }  // of the engine's text, so far
+
+  private:
+    // Reads from the source until at least `wanted` bytes are pending, or to its end.
+    void Fill(size_t wanted);
+    void Add(char32_t c, std::u32string& text, std::vector<size_t>* addedCarriageReturns);
+    // Adds a run of ASCII bytes (the same characters in either encoding) a line at a time.
+    void AddAscii(std::string_view run, std::u32string& text,
+                  std::vector<size_t>* addedCarriageReturns);
+
+    std::string_view pending_;  // the bytes read and not decoded yet
+    Encoding encoding_;
+    ByteSource* source_ = nullptr;  // none for a view
+    uint64_t sourceOffset_ = 0;     // of the first byte not read from the source yet
+    bool sourceDone_ = true;
+    std::string staging_;  // the bytes read from the source, pending_ at their end
+    size_t made_ = 0;
+    char32_t previous_ = 0;  // the last character made, 0 before the first
+    bool started_ = false;   // a character was decoded (a dropped byte order mark counts)
+};
+
+// How many characters of `input` the first `count` characters of its engine's text stand for
+// (InputText::InputCharacters of the whole decode), decoding a piece at a time.
+size_t InputCharacters(const EncodedInput& input, size_t count);
+
+}  // namespace impaginatore::cli

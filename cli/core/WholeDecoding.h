@@ -1,0 +1,34 @@
+#pragma once
+
+// The input of impagina turned into the engine's text: bytes decoded as UTF-8, or as
+// Windows-1252 when they are not valid UTF-8 (every byte is a character there, so nothing is
+// lost), and line ends made the engine's paragraph separator. Pure functions over bytes, so that
+// they can be tested and fuzzed without a printer.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace impaginatore::cli {
+
+enum class Encoding { Utf8, Windows1252 };
+
+struct InputText {
+    // The characters, one per element. Every line end (LF or CR LF) is CR LF; a lone CR stays an
+    // ordinary character. A UTF-8 byte order mark at the start is dropped.
+    std::u32string text;
+    Encoding encoding = Encoding::Utf8;
+    // Indices in `text` of the CRs added before a lone LF, ascending: how positions in `text`
+    // map back to characters of the input.
+    std::vector<size_t> addedCarriageReturns;
+
+    // How many characters of the input the first `count` characters of `text` stand for.
+    size_t InputCharacters(size_t count) const;
+};
+
+// Decodes `bytes` whole: for short texts (headers, footers, names). The tool's input files are
+// decoded a piece at a time (PieceDecoding.h), in the same way.
+InputText DecodeInput(std::string_view bytes);
+
+}  // namespace impaginatore::cli

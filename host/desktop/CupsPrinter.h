@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "host/printing/PrinterSurface.h"
+
+namespace impaginatore::host {
+
+// A CUPS queue. Its sheet and printable area are the queue's defaults as Qt reads them from the
+// driver. Each job is drawn into a PDF file without a name in the temporary folder (gone with
+// the printer's job, or with the process however it ends) and sent to the queue at EndDoc with
+// its name and copy count. A queue that is missing, stopped or rejecting jobs, an unreachable
+// server, or a refused job raises HostError(DeviceError), at the first output and again at EndDoc.
+class CupsPrinter : public PrinterSurface {
+  public:
+    // `queue` is a CUPS destination, "name" or "name/instance". The queue is not contacted here.
+    explicit CupsPrinter(const std::string& queue);
+
+    // The CUPS id of the last job sent, 0 before the first.
+    int LastJobId() const { return lastJobId_; }
+
+  protected:
+    void CheckReady() override;
+    std::unique_ptr<JobFile> CreateJobFile() override;
+    void Deliver(JobFile& file, const JobTicket& ticket) override;
+
+  private:
+    int lastJobId_ = 0;
+};
+
+}  // namespace impaginatore::host

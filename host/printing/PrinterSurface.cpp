@@ -1,0 +1,237 @@
+#include "host/printing/PrinterSurface.h"
+
+#include <utility>
+
+#include "host/printing/DeviceText.h"
+#include "pdf/LineText.h"
+#include "pdf/PdfJob.h"
+#include "surface/HostError.h"
+
+namespace impaginatore::host {
+
+namespace {
+// libdeflate's level for the job's pages, fonts and pictures: the fastest one, which makes files
+// smaller than zlib's fastest in less time (figures in bench/README.md).
+constexpr int kCompression = 1;
+
+// What a request for bold or italic adds to a face that is not bold or italic itself, as Qt
+// emboldens and slants such faces on screen.
+pdf::Synthesis SynthesisFor(const QFont& font, const pdf::PdfFont& face) {
+    return {font.weight() >= QFont::DemiBold && !face.FaceIsBold(),
+            font.style() != QFont::StyleNormal && !face.FaceIsItalic()};
+}
+}  // namespace
+
+// Members in this order so that the document goes before its file.
+struct PrinterSurface::Job {
+    std::unique_ptr<JobFile> file;
+    std::unique_ptr<pdf::PdfJob> pdf;
+    JobTicket ticket;
+};
+
+PrinterSurface::PrinterSurface(std::string deviceName, const QPageLayout& portrait)
+    : TwipSurface("a printer"),
+      deviceName_(std::move(deviceName)),
+      portrait_(portrait),
+      jobName_(QStringLiteral("Impaginatore")) {}
+
+PrinterSurface::~PrinterSurface() = default;
+
+void PrinterSurface::Fail(const QString& what) const {
+    throw HostError(ErrorCode::DeviceError, QStringLiteral("printer \"%1\": %2")
+                                                .arg(QString::fromStdString(deviceName_), what)
+                                                .toStdString());
+}
+
+QString PrinterSurface::WithFileError(const QString& what) const {
+    // The PDF writer only says that it failed; the job file knows why (a full disk, say). Its
+    // buffered bytes are flushed again so that the error names the system's reason; when none
+    // are left, the reason of the write that failed stands.
+    if (!job_ || !job_->file)
+        return what;
+    JobFile& file = *job_->file;
+    if (file.error() == QFileDevice::NoError && file.flush())
+        return what;
+    QString reason = file.errorString();
+    file.unsetError();
+    if (!file.flush())
+        reason = file.errorString();
+    return what + QStringLiteral(": ") + reason;
+}
+
+QPageLayout PrinterSurface::OrientedLayout() const {
+    if (orientation_ == 1)
+        return portrait_;
+    // The sheet turned a quarter clockwise: its left edge goes to the top.
+    const QMarginsF m = portrait_.margins(QPageLayout::Point);
+    return QPageLayout(portrait_.pageSize(), QPageLayout::Landscape,
+                       QMarginsF(m.bottom(), m.left(), m.top(), m.right()), QPageLayout::Point);
+}
+
+float PrinterSurface::ScaleWidth() const {
+    return static_cast<float>(OrientedLayout().paintRectPixels(kResolution).width());
+}
+
+float PrinterSurface::ScaleHeight() const {
+    return static_cast<float>(OrientedLayout().paintRectPixels(kResolution).height());
+}
+
+void PrinterSurface::SetOrientation(int16_t orientation) {
+    if (orientation != 1 && orientation != 2) {
+        throw HostError(ErrorCode::InvalidArgument,
+                        "orientation must be 1 (portrait) or 2 (landscape), not " +
+                            std::to_string(orientation));
+    }
+    orientation_ = orientation;  // the job's next page takes it
+}
+
+void PrinterSurface::SetCopies(int16_t copies) {
+    if (copies < 1) {
+        throw HostError(ErrorCode::InvalidArgument,
+                        "copies must be at least 1, not " + std::to_string(copies));
+    }
+    copies_ = copies;
+}
+
+void PrinterSurface::StartJobIfNeeded() {
+    if (job_)
+        return;
+    CheckReady();
+    auto job = std::make_unique<Job>();
+    job->file = CreateJobFile();
+    job->pdf = std::make_unique<pdf::PdfJob>(*job->file, kCompression);
+    job->pdf->BeginPage(OrientedLayout());
+    job->ticket.title = jobName_;
+    job->ticket.started = QDateTime::currentDateTime();
+    job->ticket.pages = 1;
+    job_ = std::move(job);
+}
+
+template <typename Draw>
+void PrinterSurface::Output(Draw&& draw) {
+    try {
+        StartJobIfNeeded();
+        try {
+            draw();
+        } catch (const pdf::PdfWriteError&) {
+            Fail(WithFileError(QStringLiteral("cannot write the job")));
+        }
+    } catch (const HostError& error) {
+        if (!failure_)
+            failure_ = error.what();
+        throw;
+    }
+}
+
+void PrinterSurface::Print(std::u32string_view text) {
+    const QFontMetricsF& metrics = Metrics().Metrics(CurrentFont());
+    // Glyphs placed by the cached advances when they measure this text, so the line is not
+    // shaped again; else the text as the device shapes it.
+    const std::optional<QGlyphRun> run = Metrics().GlyphRun(CurrentFont(), text);
+    Output([&] {
+        pdf::PdfJob& pdf = *job_->pdf;
+        pdf.SetColour(DecodeColour(ForeColor()));
+        // Both place the baseline: the text's top is one ascent above it.
+        const QPointF baseline(CurrentX(), CurrentY() + metrics.ascent());
+        if (!run) {
+            DrawShaped(text, baseline);
+            return;
+        }
+        const QRawFont face = run->rawFont();
+        pdf::PdfFont& font = pdf.FontOf(face);
+        const QList<quint32> glyphs = run->glyphIndexes();
+        // One glyph per character: each glyph copies as the character it was drawn for, unless
+        // it copies as another already (a no-break space drawn as a space): then the line is
+        // drawn as shaped, with its text beside the glyphs.
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            const char16_t unit = AdvanceTable::SimpleUnit(text[static_cast<size_t>(i)]);
+            if (!font.TakeText(glyphs[i], std::u16string_view(&unit, 1))) {
+                DrawShaped(text, baseline);
+                return;
+            }
+        }
+        const QList<QPointF> positions = run->positions();
+        pdf.DrawGlyphs(font, face, glyphs.constData(), positions.constData(), glyphs.size(),
+                       baseline, SynthesisFor(Metrics().Font(CurrentFont()), font));
+    });
+    AdvanceLine();
+}
+
+void PrinterSurface::DrawShaped(std::u32string_view text, QPointF baseline) {
+    pdf::PdfJob& pdf = *job_->pdf;
+    const QFont& qfont = Metrics().Font(CurrentFont());
+    const pdf::ShapedLine line(DeviceText(text), qfont, Metrics().Device());
+    pdf::DrawShapedLine(pdf, line, baseline,
+                        {qfont.weight() >= QFont::DemiBold, qfont.style() != QFont::StyleNormal});
+    // Underline and strike-out as Qt draws them: bars of the font's line width across the
+    // line's advance, below the baseline and a third of the ascent above it.
+    const QFontMetricsF& metrics = Metrics().Metrics(CurrentFont());
+    const qreal thickness = metrics.lineWidth();
+    const auto bar = [&](qreal centre) {
+        pdf.FillRect(
+            QRectF(baseline.x(), baseline.y() + centre - thickness / 2, line.Width(), thickness));
+    };
+    if (qfont.underline())
+        bar(metrics.underlinePos());
+    if (qfont.strikeOut())
+        bar(-metrics.strikeOutPos());
+}
+
+const QImage& PrinterSurface::ImageOf(const Picture& picture) {
+    const std::shared_ptr<const PixelImage>& pixels = picture.Pixels();
+    if (pixels != cachedPixels_) {
+        cachedImage_ = ImageOfPicture(picture);
+        cachedPixels_ = pixels;
+    }
+    return cachedImage_;
+}
+
+void PrinterSurface::PaintPicture(const Picture& picture, float x, float y) {
+    // Width and Height raise the host's error for an empty picture, before any job starts.
+    const double width = picture.Width() * kTwipsPerHimetric;
+    const double height = picture.Height() * kTwipsPerHimetric;
+    const QImage& image = ImageOf(picture);  // raises for pixels that do not match, before a job
+    Output([&] { job_->pdf->DrawImage(picture, image, QRectF(x, y, width, height)); });
+}
+
+void PrinterSurface::NewPage() {
+    Output([&] {
+        try {
+            job_->pdf->EndPage();
+            job_->pdf->BeginPage(OrientedLayout());
+        } catch (const pdf::PdfWriteError&) {
+            Fail(WithFileError(QStringLiteral("cannot start a new page")));
+        }
+        ++job_->ticket.pages;
+    });
+    MoveToPageTop();
+}
+
+void PrinterSurface::EndDoc() {
+    MoveToPageTop();
+    // The job ends here whatever happens next: a later output starts a new one.
+    const std::unique_ptr<Job> job = std::move(job_);
+    if (const std::optional<std::string> failure = std::exchange(failure_, std::nullopt)) {
+        // Output of this job was lost, even if its caller went on (the engine ignores errors
+        // while it places a picture): the job is not sent, and EndDoc says so.
+        throw HostError(ErrorCode::DeviceError, *failure + "; the job was not printed");
+    }
+    if (!job)
+        return;  // nothing was output: there is no job to send
+    try {
+        job->pdf->Finish(job->ticket.title, job->ticket.started);
+    } catch (const pdf::PdfWriteError&) {
+        Fail(QStringLiteral("cannot finish drawing the job: %1").arg(job->file->errorString()));
+    }
+    job->pdf.reset();
+    JobFile& file = *job->file;
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        Fail(QStringLiteral("cannot write the job into %1: %2")
+                 .arg(file.Name(), file.errorString()));
+    }
+    file.close();
+    job->ticket.copies = copies_;
+    Deliver(file, job->ticket);
+}
+
+}  // namespace impaginatore::host

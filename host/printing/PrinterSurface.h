@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QDateTime>
+#include <QImage>
+#include <QPageLayout>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/printing/JobFile.h"
+#include "host/printing/SurfacePainting.h"
+#include "host/printing/TwipSurface.h"
+
+namespace impaginatore::host {
+
+// What a finished job carries to the device.
+struct JobTicket {
+    QString title;      // the job's name
+    QDateTime started;  // when its first output was made, local time
+    int copies = 1;
+    int pages = 0;
+};
+
+// A printer on Qt: each job is drawn into a PDF file (pdf::PdfJob) in twips, laid out on the
+// measuring device of 1440 dpi, where one device pixel is one twip, and handed to the device
+// when it ends. The drawing area is the sheet's printable area;
+// positions are in twips from its top-left corner (ScaleMode 1).
+//
+// The job starts at the first output (Print, PaintPicture or NewPage) and ends at EndDoc; a
+// later output starts a new job. Every fault of the device, of the job file or of its delivery
+// raises HostError(DeviceError) with a message naming the printer, from the call that meets it;
+// after a failed output, EndDoc raises it again and sends nothing, so a caller that went on
+// (the engine ignores errors while it places a picture) cannot end up reporting a success.
+// Font, colour, orientation and copies stay as set from job to job, like the settings of a
+// system printer. Text is measured (TwipSurface) on a PDF device of the job's resolution, job or
+// not, so that it measures the same before the job starts as on its pages, and as on a preview.
+class PrinterSurface : public TwipSurface {
+  public:
+    static constexpr int kResolution = TwipMetrics::kResolution;
+
+    ~PrinterSurface() override;
+    PrinterSurface(const PrinterSurface&) = delete;
+    PrinterSurface& operator=(const PrinterSurface&) = delete;
+
+    // The printable area of the sheet in the orientation set last, in twips.
+    float ScaleWidth() const override;
+    float ScaleHeight() const override;
+
+    // Draws the text with its top at CurrentY, then moves down one line spacing to the left edge.
+    void Print(std::u32string_view text) override;
+    // Draws the picture at its natural size (HIMETRIC * 1440 / 2540 twips).
+    void PaintPicture(const Picture& picture, float x, float y) override;
+
+    void NewPage() override;
+    void EndDoc() override;
+    int16_t Orientation() const override { return orientation_; }
+    // 1 portrait or 2 landscape; other values raise HostError(InvalidArgument). Pages begun
+    // afterwards take it; the page being drawn keeps its own.
+    void SetOrientation(int16_t orientation) override;
+    int16_t Copies() const override { return copies_; }
+    // At least 1; applies to the whole job when it is delivered.
+    void SetCopies(int16_t copies) override;
+    std::string DeviceName() const override { return deviceName_; }
+
+    // The name a job is given (its title, and the PDF printer's file name).
+    const QString& JobName() const { return jobName_; }
+    void SetJobName(const QString& name) { jobName_ = name; }
+    bool JobOpen() const { return job_ != nullptr; }
+
+  protected:
+    // `portrait` is the sheet and its unprintable margins in portrait orientation.
+    PrinterSurface(std::string deviceName, const QPageLayout& portrait);
+
+    double PixelsPerInch() const override { return kResolution; }
+
+    // Raises the device error for this printer when it cannot take a job now (first output
+    // and again at delivery).
+    virtual void CheckReady() {}
+    // An open, empty file for the job's PDF. Raises the device error when it cannot be made.
+    virtual std::unique_ptr<JobFile> CreateJobFile() = 0;
+    // Hands the finished PDF (complete, its QFile closed, its descriptor still open) to the
+    // device. Raises the device error when the device does not take it.
+    virtual void Deliver(JobFile& file, const JobTicket& ticket) = 0;
+
+    // The device error: "printer "<name>": <what>".
+    [[noreturn]] void Fail(const QString& what) const;
+    // `what`, followed by the job file's error when writing it failed.
+    QString WithFileError(const QString& what) const;
+
+  private:
+    struct Job;
+
+    QPageLayout OrientedLayout() const;
+    void StartJobIfNeeded();
+    // Starts the job if needed and draws on it; a fault is remembered for EndDoc and rethrown.
+    template <typename Draw>
+    void Output(Draw&& draw);
+    const QImage& ImageOf(const Picture& picture);
+    // Text that the cached advances do not place, or underlined or struck out: shaped by Qt
+    // with its fallback faces, as QPainter::drawText would draw it.
+    void DrawShaped(std::u32string_view text, QPointF baseline);
+
+    std::string deviceName_;
+    QPageLayout portrait_;
+    QString jobName_;
+    int16_t orientation_ = 1;
+    int16_t copies_ = 1;
+
+    // The last picture drawn, kept so that one picture drawn many times is wrapped once (the PDF
+    // embeds each picture once per job anyway). The QImage reads the pixels in place.
+    std::shared_ptr<const PixelImage> cachedPixels_;
+    QImage cachedImage_;
+
+    std::unique_ptr<Job> job_;
+    // The first fault met by an output since the last EndDoc. EndDoc raises it instead of
+    // sending a job that lacks some of its output.
+    std::optional<std::string> failure_;
+};
+
+}  // namespace impaginatore::host

@@ -1,0 +1,287 @@
+#include "host/printing/TwipMetrics.h"
+
+#include <QBuffer>
+#include <QPdfWriter>
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "host/printing/DeviceText.h"
+#include "host/printing/FontConversion.h"
+
+namespace impaginatore::host {
+
+namespace {
+// Running sums of a hint this long or longer are given back when it ends, so one long paragraph
+// does not keep its memory for the rest of the job.
+constexpr size_t kKeptSums = 1 << 16;
+// Sums this far behind the start of the latest view are dropped.
+constexpr size_t kKeptBehind = 1 << 16;
+// The rest of a text is measured from the sums when it crosses at most this many of Qt's cut
+// points, from the whole text's width when longer.
+constexpr size_t kWalkedCuts = 16;
+
+constexpr quint32 kNoGlyph = 0xFFFFFFFF;
+
+float Twips(int64_t units) {
+    return static_cast<float>(static_cast<double>(units) / AdvanceTable::kUnitsPerPixel);
+}
+}  // namespace
+
+TwipMetrics::TwipMetrics()
+    : buffer_(std::make_unique<QBuffer>()), device_(std::make_unique<QPdfWriter>(buffer_.get())) {
+    device_->setResolution(kResolution);
+}
+
+TwipMetrics::~TwipMetrics() = default;
+
+void TwipMetrics::Refresh(const std::shared_ptr<StdFont>& font) {
+    if (metrics_ && cachedFont_ == font && cachedRevision_ == font->Revision())
+        return;
+    QFont next(ToQFont(*font), device_.get());
+    // Another font object that asks for the same Qt font (each engine of a job has its own)
+    // measures the same: the tables made for it, and the probe of its shaping, are kept.
+    if (!metrics_ || next != qfont_) {
+        advances_.reset();
+        qfont_ = std::move(next);
+        metrics_.emplace(qfont_, device_.get());
+        advances_.emplace(qfont_, *metrics_);
+        rawFont_.reset();
+        glyphs_.clear();
+    }
+    cachedFont_ = font;
+    cachedRevision_ = font->Revision();
+    // Sums made in another font are worth nothing now.
+    sums_.clear();
+    simpleEnd_ = 0;
+}
+
+const QFontMetricsF& TwipMetrics::Metrics(const std::shared_ptr<StdFont>& font) {
+    Refresh(font);
+    return *metrics_;
+}
+
+const QFont& TwipMetrics::Font(const std::shared_ptr<StdFont>& font) {
+    Refresh(font);
+    return qfont_;
+}
+
+int64_t TwipMetrics::QtWidth(std::u32string_view text) {
+    // Qt adds up a text's width in 32 bits of 1/64 pixel and wraps round past 2^31. It shapes
+    // a text in pieces of kItemLength units anyway, so a long text is measured piece by piece
+    // and the pieces are added here in 64 bits.
+    const QString device = DeviceText(text);
+    const auto measure = [this](const QString& piece) {
+        return static_cast<int64_t>(
+            std::llround(metrics_->horizontalAdvance(piece) * AdvanceTable::kUnitsPerPixel));
+    };
+    constexpr qsizetype kWhole = 16 * AdvanceTable::kItemLength;  // far below any wrap-round
+    if (device.size() <= kWhole)
+        return measure(device);
+    int64_t width = 0;
+    for (qsizetype at = 0; at < device.size(); at += AdvanceTable::kItemLength)
+        width += measure(device.mid(at, AdvanceTable::kItemLength));
+    return width;
+}
+
+float TwipMetrics::TextWidth(const std::shared_ptr<StdFont>& font, std::u32string_view text) {
+    Refresh(font);
+    if (hinting_ && !text.empty() && text.data() >= hinted_.data() &&
+        text.data() + text.size() <= hinted_.data() + hinted_.size()) {
+        const auto first = static_cast<size_t>(text.data() - hinted_.data());
+        if (const std::optional<int64_t> width = HintedWidth(first, first + text.size()))
+            return Twips(*width);
+    }
+    if (const std::optional<int64_t> width = advances_->Width(text))
+        return Twips(*width);
+    return Twips(QtWidth(text));
+}
+
+std::optional<int64_t> TwipMetrics::HintedWidth(size_t first, size_t last) {
+    if (!advances_->Additive())
+        return std::nullopt;
+    if (sums_.empty())
+        StartSums();
+    // A view that starts behind the window (the lines printed once a paragraph is wrapped) is
+    // measured on its own.
+    if (first < sumsFrom_)
+        return std::nullopt;
+    if (first - sumsFrom_ > kKeptBehind) {
+        if (!ExtendSums(first))
+            return std::nullopt;
+        DropSumsBefore(first);
+    }
+    constexpr size_t kItem = AdvanceTable::kItemLength;
+    if (last == hinted_.size() && last - first > kWalkedCuts * kItem)
+        return RestWidth(first);
+    if (!ExtendSums(last))
+        return std::nullopt;
+    // The sums hold the kerning of every pair; the view has none with the character before
+    // it, nor across the points where Qt cuts it into pieces.
+    int64_t width = Sum(last) - Sum(first);
+    if (first > 0)
+        width -= KerningBefore(first);
+    for (size_t cut = first + kItem; cut < last; cut += kItem)
+        width -= KerningBefore(cut);
+    return width;
+}
+
+void TwipMetrics::StartSums() {
+    sums_.assign(1, 0);
+    sumsFrom_ = 0;
+    simpleEnd_ = 0;
+    whole_ = Whole::Unknown;
+    droppedCuts_.clear();
+}
+
+bool TwipMetrics::ExtendSums(size_t last) {
+    if (simpleEnd_ >= last)
+        return true;
+    AdvanceTable& table = *advances_;
+    char16_t previous = simpleEnd_ > 0 ? AdvanceTable::SimpleUnit(hinted_[simpleEnd_ - 1]) : 0;
+    int64_t sum = sums_.back();
+    for (; simpleEnd_ < last; ++simpleEnd_) {
+        const char16_t unit = AdvanceTable::SimpleUnit(hinted_[simpleEnd_]);
+        if (unit == 0)
+            return false;
+        sum += table.Advance(unit);
+        if (simpleEnd_ > 0)
+            sum += table.Kerning(previous, unit);
+        sums_.push_back(sum);
+        previous = unit;
+    }
+    return true;
+}
+
+int64_t TwipMetrics::KerningBefore(size_t at) {
+    return advances_->Kerning(AdvanceTable::SimpleUnit(hinted_[at - 1]),
+                              AdvanceTable::SimpleUnit(hinted_[at]));
+}
+
+void TwipMetrics::DropSumsBefore(size_t first) {
+    constexpr size_t kItem = AdvanceTable::kItemLength;
+    if (droppedCuts_.empty())
+        droppedCuts_.assign(kItem, 0);
+    for (size_t at = std::max<size_t>(sumsFrom_, 1); at < first; ++at)
+        droppedCuts_[at % kItem] += KerningBefore(at);
+    sums_.erase(sums_.begin(), sums_.begin() + static_cast<std::ptrdiff_t>(first - sumsFrom_));
+    sumsFrom_ = first;
+}
+
+std::optional<int64_t> TwipMetrics::RestWidth(size_t first) {
+    if (whole_ == Whole::Unknown)
+        MeasureWhole();
+    if (whole_ == Whole::NotSimple || !ExtendSums(first))
+        return std::nullopt;
+    // The pieces of the rest are cut at first + k * kItem, k >= 1: the kerning there is the
+    // whole text's at that residue less the kerning at the residue's indices through `first`.
+    constexpr size_t kItem = AdvanceTable::kItemLength;
+    const size_t residue = first % kItem;
+    int64_t through = droppedCuts_.empty() ? 0 : droppedCuts_[residue];
+    const size_t lowest = std::max<size_t>(sumsFrom_, 1);
+    for (size_t at = first; at >= lowest; at -= kItem) {
+        through += KerningBefore(at);
+        if (at < lowest + kItem)
+            break;
+    }
+    int64_t width = wholeWidth_ - Sum(first) - (wholeCuts_[residue] - through);
+    if (first > 0)
+        width -= KerningBefore(first);
+    return width;
+}
+
+void TwipMetrics::MeasureWhole() {
+    AdvanceTable& table = *advances_;
+    constexpr size_t kItem = AdvanceTable::kItemLength;
+    wholeCuts_.assign(kItem, 0);
+    int64_t width = 0;
+    char16_t previous = 0;
+    for (size_t at = 0; at < hinted_.size(); ++at) {
+        const char16_t unit = AdvanceTable::SimpleUnit(hinted_[at]);
+        if (unit == 0) {
+            whole_ = Whole::NotSimple;
+            return;
+        }
+        width += table.Advance(unit);
+        if (at > 0) {
+            const int64_t kerning = table.Kerning(previous, unit);
+            width += kerning;
+            wholeCuts_[at % kItem] += kerning;
+        }
+        previous = unit;
+    }
+    wholeWidth_ = width;
+    whole_ = Whole::Known;
+}
+
+void TwipMetrics::BeginMeasuring(std::u32string_view text) {
+    hinted_ = text;
+    hinting_ = true;
+    sums_.clear();
+    simpleEnd_ = 0;
+}
+
+void TwipMetrics::EndMeasuring() noexcept {
+    hinting_ = false;
+    hinted_ = {};
+    if (sums_.capacity() >= kKeptSums)
+        std::vector<int64_t>().swap(sums_);
+    sums_.clear();
+    simpleEnd_ = 0;
+}
+
+std::optional<QGlyphRun> TwipMetrics::GlyphRun(const std::shared_ptr<StdFont>& font,
+                                               std::u32string_view text) {
+    Refresh(font);
+    AdvanceTable& table = *advances_;
+    if (!table.Additive() || qfont_.underline() || qfont_.strikeOut())
+        return std::nullopt;
+    if (!rawFont_) {
+        rawFont_ = QRawFont::fromFont(qfont_);
+        glyphs_.assign(0x10000, kNoGlyph);
+    }
+    if (!rawFont_->isValid())
+        return std::nullopt;
+    runGlyphs_.resize(static_cast<qsizetype>(text.size()));
+    runPositions_.resize(static_cast<qsizetype>(text.size()));
+    // Filled through their data: indexing a QList checks for a shared copy at every element.
+    quint32* glyphs = runGlyphs_.data();
+    QPointF* positions = runPositions_.data();
+    int64_t x = 0;  // in 1/64 twip, as TextWidth adds up
+    char16_t previous = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = AdvanceTable::SimpleUnit(text[i]);
+        if (unit == 0)
+            return std::nullopt;
+        quint32& glyph = glyphs_[unit];
+        if (glyph == kNoGlyph) {
+            const QChar c(unit);
+            quint32 index = 0;
+            int count = 1;
+            glyph = rawFont_->glyphIndexesForChars(&c, 1, &index, &count) ? index : 0;
+        }
+        if (glyph == 0)
+            return std::nullopt;  // drawn from a fallback face: leave it to Qt
+        if (i % AdvanceTable::kItemLength != 0)
+            x += table.Kerning(previous, unit);
+        glyphs[i] = glyph;
+        positions[i] = QPointF(static_cast<double>(x) / AdvanceTable::kUnitsPerPixel, 0);
+        x += table.Advance(unit);
+        previous = unit;
+    }
+    QGlyphRun run;
+    run.setRawFont(*rawFont_);
+    run.setGlyphIndexes(runGlyphs_);
+    run.setPositions(runPositions_);
+    return run;
+}
+
+QPaintDevice* TwipMetrics::Device() const {
+    return device_.get();
+}
+
+float TwipMetrics::LineSpacing(const std::shared_ptr<StdFont>& font) {
+    return static_cast<float>(Metrics(font).lineSpacing());
+}
+
+}  // namespace impaginatore::host

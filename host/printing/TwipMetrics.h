@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "host/printing/AdvanceTable.h"
+#include "surface/StdFont.h"
+
+class QBuffer;
+class QPaintDevice;
+class QPdfWriter;
+
+namespace impaginatore::host {
+
+// Text measured in twips, the same on every surface of the host: on a PDF device of 1440 dots
+// per inch (one device pixel is one twip), the printers' own kind of device, never on the
+// screen, whose coarse pixels make text measure about 0.5% narrower. The printers and the
+// on-screen picture boxes both measure through this, so a text breaks into the same lines on a
+// preview as on paper. Its fonts (ToQFont) ask Qt for vertical hinting only, which measures
+// with the faces' own advances: the same whatever hinting the machine's fontconfig sets.
+class TwipMetrics {
+  public:
+    static constexpr int kResolution = 1440;  // dots per inch: one device pixel is one twip
+
+    TwipMetrics();
+    ~TwipMetrics();
+    TwipMetrics(const TwipMetrics&) = delete;
+    TwipMetrics& operator=(const TwipMetrics&) = delete;
+
+    // The Qt font and its metrics for `font`, rebuilt when the font object is another one or
+    // has changed since the last call. The references stay valid until the next call.
+    const QFontMetricsF& Metrics(const std::shared_ptr<StdFont>& font);
+    const QFont& Font(const std::shared_ptr<StdFont>& font);
+
+    // Advance width of DeviceText(text), in twips: what Qt's horizontalAdvance gives, from
+    // cached advances where the font and the characters allow (AdvanceTable), and without the
+    // wrap-round of Qt's 32-bit sum for texts wider than 2^31 / 64 twips.
+    float TextWidth(const std::shared_ptr<StdFont>& font, std::u32string_view text);
+
+    // The surfaces' measuring hint: while a text is announced, the width of a view into it is
+    // a difference of running sums over the text, built as far as asked, so measuring the rest
+    // of a long paragraph at every line costs no more than the first time. Same answers as
+    // without the hint. `text` must stay valid until EndMeasuring.
+    void BeginMeasuring(std::u32string_view text);
+    void EndMeasuring() noexcept;
+    // The glyphs of DeviceText(text) in the font, placed where Qt's shaping places them (each
+    // after the advances and pair kerning that TextWidth adds up), relative to the start of the
+    // baseline; nothing when the cached advances do not measure this text (see AdvanceTable),
+    // when the font lacks one of its glyphs, or when the font is underlined or struck out. A
+    // printer draws such a run without shaping the line again.
+    std::optional<QGlyphRun> GlyphRun(const std::shared_ptr<StdFont>& font,
+                                      std::u32string_view text);
+
+    // The font's line spacing in twips: the height of one line, whatever the text.
+    float LineSpacing(const std::shared_ptr<StdFont>& font);
+
+    // The device everything is measured on, for laying out text as it measures.
+    QPaintDevice* Device() const;
+
+  private:
+    void Refresh(const std::shared_ptr<StdFont>& font);
+    // Width in 1/64 twip of text[first, last) of the announced text, or nothing when a
+    // character there is not simple or the view starts behind the sums kept.
+    std::optional<int64_t> HintedWidth(size_t first, size_t last);
+    void StartSums();
+    // Extends the sums through character `last`; false at a character that is not simple.
+    bool ExtendSums(size_t last);
+    int64_t Sum(size_t at) const { return sums_[at - sumsFrom_]; }
+    // Kerning of the pair that ends at character `at` (at least 1) of the announced text.
+    int64_t KerningBefore(size_t at);
+    void DropSumsBefore(size_t first);
+    // Width of text[first, end) from the whole text's width.
+    std::optional<int64_t> RestWidth(size_t first);
+    void MeasureWhole();
+    int64_t QtWidth(std::u32string_view text);
+
+    std::unique_ptr<QBuffer> buffer_;
+    std::unique_ptr<QPdfWriter> device_;
+    // The object last measured, held so that a new object at the same address is not taken for
+    // it.
+    std::shared_ptr<StdFont> cachedFont_;
+    uint64_t cachedRevision_ = 0;
+    QFont qfont_;
+    std::optional<QFontMetricsF> metrics_;
+    std::optional<AdvanceTable> advances_;  // of qfont_, made with it
+    // qfont_'s own face at its pixel size, and its glyph for each UTF-16 unit (kNoGlyph until
+    // first use). Both made on the first GlyphRun after a change of font.
+    std::optional<QRawFont> rawFont_;
+    std::vector<quint32> glyphs_;
+    QList<quint32> runGlyphs_;
+    QList<QPointF> runPositions_;
+
+    // The announced text and its running sums: sums_[i] is the width of its first sumsFrom_ + i
+    // characters without regard to Qt's pieces, for sumsFrom_ + i up to simpleEnd_; the first
+    // character that is not simple stops the sums. The views of the engine start where its
+    // lines start, which only move on: the sums far behind the latest start are dropped, so a
+    // long paragraph keeps a window of them, not eight bytes a character. Empty until the first
+    // hinted measurement.
+    std::u32string_view hinted_;
+    bool hinting_ = false;
+    std::vector<int64_t> sums_;
+    size_t sumsFrom_ = 0;
+    size_t simpleEnd_ = 0;  // the sums cover text[0, simpleEnd_) when it is below the size
+    // For the rest of a long text, measured at every line: the whole text's width, and by index
+    // modulo the length of Qt's pieces the kerning before each character, over the whole text
+    // and over the characters whose sums were dropped (a view cuts pieces at the indices of
+    // its start's residue).
+    enum class Whole : uint8_t { Unknown, Known, NotSimple };
+    Whole whole_ = Whole::Unknown;
+    int64_t wholeWidth_ = 0;
+    std::vector<int64_t> wholeCuts_;
+    std::vector<int64_t> droppedCuts_;  // empty until sums are first dropped
+};
+
+}  // namespace impaginatore::host

@@ -1,0 +1,480 @@
+#include "pdf/PdfJob.h"
+
+#include <QPainterPath>
+#include <QTransform>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "pdf/ColourGlyph.h"
+#include "pdf/FaceNames.h"
+#include "pdf/OutlineFont.h"
+#include "pdf/PdfImage.h"
+
+namespace impaginatore::host::pdf {
+
+namespace {
+constexpr double kPointsPerTwip = 1.0 / 20;
+// A glyph that lands within this distance (twips) of where the font's widths put it is left
+// there. Text extractors read a word's edges from its first glyph's position and its last
+// glyph's position and width, so those glyphs are held within 1/2500 of a point (adjustments
+// are written to a tenth of a thousandth of the font size); the glyphs inside a word within
+// 1/100 of a point, a tenth of a pixel at 720 dpi, which keeps most adjustments out.
+constexpr double kEdgeTolerance = 0.008;
+constexpr double kInsideTolerance = 0.2;
+constexpr size_t kRecentFaces = 4;
+// The least room a character of the text layer has, in ems of its size.
+constexpr double kLayerSpacing = 0.2;
+// The most a segment of text writes around its glyphs (its text matrix, the brackets), and per
+// glyph (its code's two bytes, escaped, and an adjustment before it).
+constexpr size_t kSegmentRoom = 32 + 2 * kMaxNumberChars;
+constexpr size_t kGlyphRoom = 6 + kMaxNumberChars;
+
+char* Put(char* at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
+// A glyph's code in a literal string, its two bytes as they are: a third smaller than hex
+// digits, and it compresses better. The string's delimiters and escape are escaped, and so is a
+// carriage return, which readers would take for a line end.
+char* PutCode(char* at, uint16_t code) {
+    for (const auto byte : {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)}) {
+        if (byte == '(' || byte == ')' || byte == '\\' || byte == '\r') {
+            *at++ = '\\';
+            *at++ = byte == '\r' ? 'r' : byte;
+        } else {
+            *at++ = byte;
+        }
+    }
+    return at;
+}
+
+std::string DateOf(const QDateTime& time) {
+    // D:YYYYMMDDHHmmSS+HH'mm'
+    const int offset = time.offsetFromUtc() / 60;
+    const int hours = std::abs(offset) / 60;
+    const int minutes = std::abs(offset) % 60;
+    return time.toString(QStringLiteral("'D:'yyyyMMddHHmmss")).toStdString() +
+           (offset < 0 ? '-' : '+') + QString::asprintf("%02d'%02d'", hours, minutes).toStdString();
+}
+}  // namespace
+
+PdfJob::PdfJob(QIODevice& device, int compression, PdfWriter::Threading threading)
+    : writer_(device, compression, threading),
+      pagesId_(writer_.Reserve()),
+      resourcesId_(writer_.Reserve()) {
+    content_.reserve(1 << 16);
+}
+
+PdfJob::~PdfJob() = default;
+
+void PdfJob::BeginPage(const QPageLayout& layout) {
+    const QRectF sheet = layout.fullRectPoints();
+    // The printable area's corner in twips from the sheet's, as the printers measure it.
+    const QRect printable = layout.paintRectPixels(1440);
+    mediaBox_ = "[0 0 ";
+    AppendNumber(mediaBox_, sheet.width());
+    mediaBox_ += ' ';
+    AppendNumber(mediaBox_, sheet.height());
+    mediaBox_ += ']';
+    content_.clear();
+    // From here on a unit is one twip and the origin is the printable area's top-left; y still
+    // grows upwards, so positions below it are negative.
+    content_ += "q 0.05 0 0 0.05 ";
+    AppendNumber(content_, printable.left() * kPointsPerTwip);
+    content_ += ' ';
+    AppendNumber(content_, sheet.height() - printable.top() * kPointsPerTwip);
+    content_ += " cm\n";
+    colour_ = QColor(Qt::black);
+    currentFont_ = nullptr;
+    currentSize_ = 0;
+    silent_ = false;
+    pageOpen_ = true;
+}
+
+void PdfJob::EndPage() {
+    if (!pageOpen_)
+        return;
+    pageOpen_ = false;
+    EndSilentGlyphs();
+    content_ += "Q\n";
+    const int contents = writer_.WriteStream("", content_);
+    std::string page = "<</Type/Page/Parent ";
+    AppendInt(page, pagesId_);
+    page += " 0 R/MediaBox";
+    page += mediaBox_;
+    page += "/Resources ";
+    AppendInt(page, resourcesId_);
+    page += " 0 R/Contents ";
+    AppendInt(page, contents);
+    page += " 0 R>>";
+    pageIds_.push_back(writer_.WriteObject(page));
+}
+
+void PdfJob::SetColour(const QColor& colour) {
+    if (colour == colour_)
+        return;
+    colour_ = colour;
+    std::string components;
+    AppendNumber(components, colour.redF());
+    components += ' ';
+    AppendNumber(components, colour.greenF());
+    components += ' ';
+    AppendNumber(components, colour.blueF());
+    content_ += components;
+    content_ += " rg\n";
+}
+
+PdfFont& PdfJob::FontOf(const QRawFont& face) {
+    for (const auto& [known, font] : recentFaces_) {
+        if (known == face)
+            return *font;
+    }
+    std::unique_ptr<PdfFont>& font = fonts_[FaceIdentity(face)];
+    if (!font) {
+        ++fontCount_;
+        font = std::make_unique<PdfFont>(face, fontCount_, writer_.Reserve());
+    }
+    if (recentFaces_.size() == kRecentFaces)
+        recentFaces_.erase(recentFaces_.begin());
+    recentFaces_.emplace_back(face, font.get());
+    return *font;
+}
+
+void PdfJob::AppendPoint(double x, double y) {
+    AppendNumber(content_, x, 2);
+    content_ += ' ';
+    AppendNumber(content_, y, 2);
+}
+
+void PdfJob::DrawGlyphs(PdfFont& font, const QRawFont& face, const quint32* glyphs,
+                        const QPointF* positions, qsizetype count, QPointF origin,
+                        Synthesis synthesis, bool exact) {
+    const double size = face.pixelSize();  // twips
+    if (count == 0 || size <= 0)
+        return;
+    if (font.EmbeddedForm() == PdfFont::Form::kPaths)
+        DrawOutlines(face, glyphs, positions, count, origin);
+    else if (font.EmbeddedForm() == PdfFont::Form::kPictures)
+        DrawGlyphPictures(font, face, glyphs, positions, count, origin);
+    content_ += "BT\n";
+    if (&font != currentFont_ || size != currentSize_) {
+        content_ += '/';
+        content_ += font.ResourceName();
+        content_ += ' ';
+        AppendNumber(content_, size, 2);
+        content_ += " Tf\n";
+        currentFont_ = &font;
+        currentSize_ = size;
+    }
+    if (font.DrawnByJob()) {
+        // The text of glyphs drawn above, invisible, so that it can still be copied.
+        content_ += "3 Tr\n";
+        AppendText(font, size, glyphs, positions, count, origin, false, exact);
+        content_ += "0 Tr\n";
+        content_ += "ET\n";
+        return;
+    }
+    AppendText(font, size, glyphs, positions, count, origin, synthesis.slant, exact);
+    if (synthesis.bold) {
+        // Emboldened as Qt does it: the glyphs again, a line's thickness to the left, marked
+        // as no text so that they copy once.
+        if (!silent_)
+            content_ += "/Span<</ActualText()>>BDC\n";
+        AppendText(font, size, glyphs, positions, count, origin - QPointF(face.lineThickness(), 0),
+                   synthesis.slant, exact);
+        if (!silent_)
+            content_ += "EMC\n";
+    }
+    content_ += "ET\n";
+}
+
+void PdfJob::BeginSilentGlyphs() {
+    if (silent_)
+        return;
+    content_ += "/Span<</ActualText()>>BDC\n";
+    silent_ = true;
+}
+
+void PdfJob::EndSilentGlyphs() {
+    if (!silent_)
+        return;
+    content_ += "EMC\n";
+    silent_ = false;
+}
+
+void PdfJob::DrawTextLayer(const std::vector<LayerText>& pieces) {
+    if (pieces.empty())
+        return;
+    if (!textLayer_)
+        textLayer_ = std::make_unique<TextLayerFont>(1, writer_.Reserve());
+    content_ += "BT\n3 Tr\n";
+    double size = 0;
+    double scaling = 100;
+    for (const LayerText& piece : pieces) {
+        const QList<uint> characters =
+            QString::fromUtf16(piece.text.data(), static_cast<qsizetype>(piece.text.size()))
+                .toUcs4();
+        if (characters.isEmpty() || piece.size <= 0)
+            continue;
+        // Glyphs of no width (a mark alone) still give their characters some room.
+        const double width = std::max(piece.right - piece.left, piece.size / kLeastRoom) /
+                             static_cast<double>(characters.size());
+        // Readers take characters closer than a tenth of their size for text drawn twice: many
+        // on little room (a letter under a stack of marks) are drawn smaller.
+        const double pieceSize = std::min(piece.size, width / kLayerSpacing);
+        if (pieceSize != size) {
+            content_ += '/';
+            content_ += textLayer_->ResourceName();
+            content_ += ' ';
+            AppendNumber(content_, pieceSize, 2);
+            content_ += " Tf\n";
+            size = pieceSize;
+        }
+        // Each character's advance stretched to its share of the room.
+        const double wanted = std::round(width / (size * TextLayerFont::kAdvance / 1000) * 10000);
+        if (wanted / 100 != scaling) {
+            scaling = wanted / 100;
+            AppendNumber(content_, scaling, 2);
+            content_ += " Tz\n";
+        }
+        const double end = piece.left + width * static_cast<double>(characters.size());
+        for (qsizetype i = 0; i < characters.size(); ++i) {
+            const double x = piece.rightToLeft ? end - width * static_cast<double>(i + 1)
+                                               : piece.left + width * static_cast<double>(i);
+            content_ += "1 0 0 1 ";
+            AppendNumber(content_, x, 2);
+            content_ += ' ';
+            AppendNumber(content_, -piece.y, 2);
+            content_ += " Tm<";
+            AppendHex16(content_, textLayer_->Code(characters[i]));
+            content_ += ">Tj\n";
+        }
+    }
+    content_ += "100 Tz 0 Tr\nET\n";
+    currentFont_ = nullptr;  // the text layer's font is set now
+}
+
+void PdfJob::AppendText(PdfFont& font, double size, const quint32* glyphs, const QPointF* positions,
+                        qsizetype count, QPointF origin, bool slant, bool exact) {
+    const double twipsPerUnit = size / 1000;  // a width of 1 in /W, in twips
+    const uint32_t space = font.SpaceGlyph();
+    qsizetype i = 0;
+    while (i < count) {
+        // One segment: glyphs on one baseline, from one text position.
+        const double y = origin.y() + positions[i].y();
+        qsizetype end = i + 1;
+        while (end < count && origin.y() + positions[end].y() == y)
+            ++end;
+        // Room for the segment at once, filled through a pointer and trimmed after.
+        const size_t start = content_.size();
+        content_.resize(start + kSegmentRoom + static_cast<size_t>(end - i) * kGlyphRoom);
+        char* at = content_.data() + start;
+        const double startX = origin.x() + positions[i].x();
+        // An italic drawn from an upright face leans as Qt leans it.
+        at = Put(at, slant ? std::string_view("1 0 0.3 1 ") : std::string_view("1 0 0 1 "));
+        at = FormatNumber(at, startX, 4);
+        *at++ = ' ';
+        at = FormatNumber(at, -y, 4);  // PDF's y grows upwards
+        at = Put(at, " Tm[(");
+        double pen = startX;  // where the viewer's pen stands, from the widths written
+        for (const qsizetype first = i; i < end; ++i) {
+            const double wanted = origin.x() + positions[i].x();
+            const double gap = wanted - pen;
+            const auto edge = [&] {
+                return i + 1 == count || glyphs[i] == space || glyphs[i - 1] == space ||
+                       glyphs[i + 1] == space;
+            };
+            if (i != first && std::abs(gap) > kEdgeTolerance &&
+                (exact || std::abs(gap) > kInsideTolerance || edge())) {
+                // The adjustment is in thousandths of the font size and moves the pen back.
+                const double units = std::round(-gap / twipsPerUnit * 10) / 10;
+                if (units != 0) {
+                    *at++ = ')';
+                    at = FormatNumber(at, units, 1);
+                    *at++ = '(';
+                    pen -= units * twipsPerUnit;
+                }
+            }
+            font.Use(glyphs[i]);
+            at = PutCode(at, font.Code(glyphs[i]));
+            pen += font.Width(glyphs[i]) * twipsPerUnit;
+        }
+        at = Put(at, ")]TJ\n");
+        content_.resize(static_cast<size_t>(at - content_.data()));
+    }
+}
+
+void PdfJob::DrawOutlines(const QRawFont& face, const quint32* glyphs, const QPointF* positions,
+                          qsizetype count, QPointF origin) {
+    // A face that cannot be embedded still draws: each glyph as its outline, filled. The
+    // outlines are taken at the size of the font's units and scaled, as the embedded forms
+    // are: at small pixel sizes the face's outlines may come fitted to pixels.
+    QRawFont units = face;
+    units.setPixelSize(kOutlineUnitsPerEm);
+    QTransform scale;
+    scale.scale(face.pixelSize() / kOutlineUnitsPerEm, face.pixelSize() / kOutlineUnitsPerEm);
+    for (qsizetype i = 0; i < count; ++i) {
+        const QPainterPath path = scale.map(units.pathForGlyph(glyphs[i]));
+        const QPointF at = origin + positions[i];
+        for (int e = 0; e < path.elementCount(); ++e) {
+            const QPainterPath::Element element = path.elementAt(e);
+            AppendPoint(at.x() + element.x, -(at.y() + element.y));
+            if (element.isMoveTo()) {
+                content_ += " m\n";
+            } else if (element.isLineTo()) {
+                content_ += " l\n";
+            } else if (element.isCurveTo()) {
+                for (int c = 1; c <= 2; ++c) {
+                    const QPainterPath::Element control = path.elementAt(e + c);
+                    content_ += ' ';
+                    AppendPoint(at.x() + control.x, -(at.y() + control.y));
+                }
+                content_ += " c\n";
+                e += 2;
+            }
+        }
+        if (path.elementCount() > 0)
+            content_ += path.fillRule() == Qt::OddEvenFill ? "f*\n" : "f\n";
+    }
+}
+
+void PdfJob::DrawGlyphPictures(const PdfFont& font, const QRawFont& face, const quint32* glyphs,
+                               const QPointF* positions, qsizetype count, QPointF origin) {
+    const double em = face.pixelSize();
+    for (qsizetype i = 0; i < count; ++i) {
+        auto [known, fresh] = glyphPictures_.try_emplace({&font, glyphs[i]});
+        WrittenGlyph& picture = known->second;
+        if (fresh) {
+            const GlyphPicture drawn = PictureOfGlyph(face, glyphs[i]);
+            if (!drawn.image.isNull()) {
+                picture.name = "G" + std::to_string(glyphPictureIds_.size() + 1);
+                picture.box = drawn.box;
+                glyphPictureIds_.emplace_back(picture.name, WriteImage(writer_, drawn.image));
+            }
+        }
+        if (picture.name.empty())
+            continue;
+        const QPointF at = origin + positions[i];
+        PlacePicture(picture.name,
+                     QRectF(at.x() + picture.box.x() * em, at.y() + picture.box.y() * em,
+                            picture.box.width() * em, picture.box.height() * em));
+    }
+}
+
+void PdfJob::DrawFrame(const QRectF& rect, double thickness) {
+    if (rect.width() <= 2 * thickness || rect.height() <= 2 * thickness) {
+        FillRect(rect);
+        return;
+    }
+    // The rectangle and the one inside it, filled by the even-odd rule.
+    AppendPoint(rect.left(), -rect.bottom());
+    content_ += ' ';
+    AppendPoint(rect.width(), rect.height());
+    content_ += " re ";
+    AppendPoint(rect.left() + thickness, -rect.bottom() + thickness);
+    content_ += ' ';
+    AppendPoint(rect.width() - 2 * thickness, rect.height() - 2 * thickness);
+    content_ += " re f*\n";
+}
+
+void PdfJob::PlacePicture(const std::string& name, const QRectF& rect) {
+    // A picture fills the unit square: scaled to the rectangle, its bottom-left corner first.
+    content_ += "q ";
+    AppendNumber(content_, rect.width(), 2);
+    content_ += " 0 0 ";
+    AppendNumber(content_, rect.height(), 2);
+    content_ += ' ';
+    AppendPoint(rect.left(), -rect.bottom());
+    content_ += " cm/";
+    content_ += name;
+    content_ += " Do Q\n";
+}
+
+void PdfJob::FillRect(const QRectF& rect) {
+    AppendPoint(rect.left(), -rect.bottom());
+    content_ += ' ';
+    AppendPoint(rect.width(), rect.height());
+    content_ += " re f\n";
+}
+
+void PdfJob::DrawImage(const Picture& picture, const QImage& image, const QRectF& rect) {
+    const std::shared_ptr<const PixelImage>& pixels = picture.Pixels();
+    const WrittenImage* written = nullptr;
+    for (const WrittenImage& known : images_) {
+        if (!known.pixels.owner_before(pixels) && !pixels.owner_before(known.pixels) && pixels) {
+            written = &known;
+            break;
+        }
+    }
+    if (!written) {
+        const int id = WriteImage(writer_, image, picture.Jpeg().get());
+        images_.push_back({pixels, id, "Im" + std::to_string(images_.size() + 1)});
+        written = &images_.back();
+    }
+    PlacePicture(written->name, rect);
+}
+
+void PdfJob::Finish(const QString& title, const QDateTime& created) {
+    EndPage();
+    std::string resources = "<</ProcSet[/PDF/Text/ImageB/ImageC/ImageI]/Font<<";
+    for (const auto& [identity, font] : fonts_) {
+        font->Write(writer_);
+        resources += '/';
+        resources += font->ResourceName();
+        resources += ' ';
+        AppendInt(resources, font->ObjectId());
+        resources += " 0 R";
+    }
+    if (textLayer_) {
+        textLayer_->Write(writer_);
+        resources += '/';
+        resources += textLayer_->ResourceName();
+        resources += ' ';
+        AppendInt(resources, textLayer_->ObjectId());
+        resources += " 0 R";
+    }
+    resources += ">>/XObject<<";
+    for (const WrittenImage& image : images_) {
+        resources += '/';
+        resources += image.name;
+        resources += ' ';
+        AppendInt(resources, image.id);
+        resources += " 0 R";
+    }
+    for (const auto& [name, id] : glyphPictureIds_) {
+        resources += '/';
+        resources += name;
+        resources += ' ';
+        AppendInt(resources, id);
+        resources += " 0 R";
+    }
+    resources += ">>>>";
+    writer_.WriteObject(resources, resourcesId_);
+
+    std::string pages = "<</Type/Pages/Kids[";
+    for (size_t i = 0; i < pageIds_.size(); ++i) {
+        if (i > 0)
+            pages += ' ';
+        AppendInt(pages, pageIds_[i]);
+        pages += " 0 R";
+    }
+    pages += "]/Count ";
+    AppendInt(pages, static_cast<int64_t>(pageIds_.size()));
+    pages += ">>";
+    writer_.WriteObject(pages, pagesId_);
+
+    std::string catalog = "<</Type/Catalog/Pages ";
+    AppendInt(catalog, pagesId_);
+    catalog += " 0 R>>";
+    const int root = writer_.WriteObject(catalog);
+
+    std::string info = "<</Title ";
+    AppendTextString(info, title);
+    info += "/Creator(Impaginatore)/Producer(Impaginatore)/CreationDate(" + DateOf(created) + ")>>";
+    const int infoId = writer_.WriteObject(info);
+    writer_.Finish(root, infoId);
+}
+
+}  // namespace impaginatore::host::pdf
