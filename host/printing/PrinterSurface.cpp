@@ -85,6 +85,20 @@ void PrinterSurface::SetOrientation(int16_t orientation) {
     orientation_ = orientation;  // the job's next page takes it
 }
 
+void PrinterSurface::SetPageSize(const QPageSize& size) {
+    if (!size.isValid())
+        throw HostError(ErrorCode::InvalidArgument, "the page size is not a valid sheet");
+    const QMarginsF margins = portrait_.margins(QPageLayout::Point);
+    const QSizeF sheet = size.size(QPageSize::Point);
+    if (margins.left() + margins.right() >= sheet.width() ||
+        margins.top() + margins.bottom() >= sheet.height()) {
+        throw HostError(ErrorCode::InvalidArgument,
+                        "the sheet " + size.name().toStdString() +
+                            " leaves no room inside the printer's margins");
+    }
+    portrait_ = QPageLayout(size, QPageLayout::Portrait, margins, QPageLayout::Point);
+}
+
 void PrinterSurface::SetCopies(int16_t copies) {
     if (copies < 1) {
         throw HostError(ErrorCode::InvalidArgument,
@@ -102,6 +116,7 @@ void PrinterSurface::StartJobIfNeeded() {
     job->pdf = std::make_unique<pdf::PdfJob>(*job->file, kCompression);
     job->pdf->BeginPage(OrientedLayout());
     job->ticket.title = jobName_;
+    job->ticket.pageSize = portrait_.pageSize();
     job->ticket.started = QDateTime::currentDateTime();
     job->ticket.pages = 1;
     job_ = std::move(job);

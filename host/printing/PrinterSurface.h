@@ -16,8 +16,9 @@ namespace impaginatore::host {
 
 // What a finished job carries to the device.
 struct JobTicket {
-    QString title;      // the job's name
-    QDateTime started;  // when its first output was made, local time
+    QString title;       // the job's name
+    QDateTime started;   // when its first output was made, local time
+    QPageSize pageSize;  // the sheet of its first page
     int copies = 1;
     int pages = 0;
 };
@@ -62,6 +63,14 @@ class PrinterSurface : public TwipSurface {
     // At least 1; applies to the whole job when it is delivered.
     void SetCopies(int16_t copies) override;
     std::string DeviceName() const override { return deviceName_; }
+
+    // The sheet, in portrait: the device's default one until SetPageSize. Its unprintable
+    // margins stay the device's whatever the sheet.
+    QPageSize PageSize() const { return portrait_.pageSize(); }
+    // Pages begun afterwards take this sheet, as they take the orientation; the page being
+    // drawn keeps its own. An invalid size, or one that the margins leave no room on, raises
+    // HostError(InvalidArgument).
+    void SetPageSize(const QPageSize& size);
 
     // The name a job is given (its title, and the PDF printer's file name).
     const QString& JobName() const { return jobName_; }
