@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <type_traits>
 
 #include "host/desktop/ServerWaits.h"
@@ -434,11 +435,45 @@ Submission SubmitPdf(const std::string& queue, int fd, const JobRequest& job) {
     }
     const CupsLibrary& cups = Cups();
     const std::string name = QueueName(queue);
+    const std::string instance = InstanceName(queue);
+    // The destination as libcups has it for this user: the queue's defaults with the options of
+    // the lpoptions files for the queue or its instance. Asked only of a server that answers,
+    // as in DefaultMedia.
+    if (!Answers(http)) {
+        result.error = http.Ended() ? http.Problem() : LastError("cannot read the queue");
+        return result;
+    }
+    http.Restart();
+    const Dest dest(cups.cupsGetNamedDest(http.get(), name.c_str(),
+                                          instance.empty() ? nullptr : instance.c_str()));
+    if (http.Ended()) {
+        result.error = http.Problem();
+        return result;
+    }
+    if (!dest) {
+        result.error = instance.empty()
+                           ? "there is no such queue on the print server " + ServerName()
+                           : "there is no instance \"" + instance + "\" of the queue " + name +
+                                 " in the lpoptions files";
+        return result;
+    }
     cups_option_t* options = nullptr;
     int optionCount = 0;
     optionCount = cups.cupsAddIntegerOption("copies", job.copies, optionCount, &options);
     if (!job.media.empty())
         optionCount = cups.cupsAddOption("media", job.media.c_str(), optionCount, &options);
+    // Then every option of the destination that the job does not set itself, as lp sends them,
+    // but for those libcups adds to describe the queue (its state, make, URI, markers), which
+    // are no job's attributes.
+    for (int i = 0; i < dest->num_options; ++i) {
+        const cups_option_t& option = dest->options[i];
+        const std::string_view optionName = option.name;
+        if (optionName.starts_with("printer-") || optionName.starts_with("marker-") ||
+            optionName == "device-uri" ||
+            cups.cupsGetOption(option.name, optionCount, options) != nullptr)
+            continue;
+        optionCount = cups.cupsAddOption(option.name, option.value, optionCount, &options);
+    }
     http.Restart();
     const int jobId =
         cups.cupsCreateJob(http.get(), name.c_str(), title.c_str(), optionCount, options);

@@ -30,9 +30,11 @@ struct JobRequest {
     std::string media;  // the sheet as a PWG media name ("iso_a4_210x297mm"); empty: none asked
 };
 
-// Creates a job on `queue` as `request` asks and sends it the PDF file open for reading as
-// `fd`, from its start (the descriptor stays open), its length stated, so that the server drops
-// a document that arrives cut off. A job that CUPS created but that did not
+// Creates a job on `queue` as `request` asks, with the destination's other options (those of
+// the user's lpoptions for the queue or, for "name/instance", for the instance) as libcups
+// reads them, and sends it the PDF file open for reading as `fd`, from its start (the
+// descriptor stays open), its length stated, so that the server drops a document that arrives
+// cut off. An instance that no lpoptions file defines is refused. A job that CUPS created but that did not
 // arrive whole and confirmed (refused, timed out, interrupted) is cancelled on a new connection,
 // waiting at most 5 s for the server to confirm it; the error says whether anything may print.
 Submission SubmitPdf(const std::string& queue, int fd, const JobRequest& request);
