@@ -25,6 +25,40 @@ QPageLayout QueueLayout(const std::string& queue) {
 }
 }  // namespace
 
+std::vector<std::pair<std::string, std::string>> JobAttributes(const JobChoices& choices) {
+    std::vector<std::pair<std::string, std::string>> attributes;
+    switch (choices.sides) {
+        case Sides::DeviceDefault:
+            break;
+        case Sides::OneSided:
+            attributes.emplace_back("sides", "one-sided");
+            break;
+        case Sides::LongEdge:
+            attributes.emplace_back("sides", "two-sided-long-edge");
+            break;
+        case Sides::ShortEdge:
+            attributes.emplace_back("sides", "two-sided-short-edge");
+            break;
+    }
+    if (choices.colour)
+        attributes.emplace_back("print-color-mode", *choices.colour ? "color" : "monochrome");
+    if (choices.collate) {
+        attributes.emplace_back("multiple-document-handling",
+                                *choices.collate ? "separate-documents-collated-copies"
+                                                 : "separate-documents-uncollated-copies");
+    }
+    if (!choices.pages.empty()) {
+        std::string ranges;
+        for (const PageRange& range : choices.pages) {
+            if (!ranges.empty())
+                ranges += ',';
+            ranges += std::to_string(range.first) + "-" + std::to_string(range.last);
+        }
+        attributes.emplace_back("page-ranges", ranges);
+    }
+    return attributes;
+}
+
 CupsPrinter::CupsPrinter(const std::string& queue) : PrinterSurface(queue, QueueLayout(queue)) {}
 
 void CupsPrinter::CheckReady() {
@@ -53,6 +87,7 @@ void CupsPrinter::Deliver(JobFile& file, const JobTicket& ticket) {
     // to its default one.
     const QSizeF sheet = ticket.pageSize.size(QPageSize::Millimeter);
     request.media = MediaName(sheet.width(), sheet.height());
+    request.attributes = JobAttributes(ticket.choices);
     const Submission sent = SubmitPdf(DeviceName(), file.Descriptor(), request);
     if (!sent.error.empty())
         Fail(QString::fromStdString(sent.error));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/printing/PrinterSurface.h"
 
@@ -11,9 +13,14 @@ namespace impaginatore::host {
 // PPD), with that media's unprintable margins, until the program sets another (SetPageSize).
 // Each job is drawn into a PDF file without a name in the temporary folder (gone with the
 // printer's job, or with the process however it ends) and sent to the queue at EndDoc with its
-// name, copy count and sheet (the job's "media", so that CUPS neither scales nor fits it). A queue
+// name, copy count, sheet (the job's "media", so that CUPS neither scales nor fits it) and the
+// choices of Choices() (JobAttributes). A queue
 // that is missing, stopped or rejecting jobs, an unreachable server, or a refused job raises
 // HostError(DeviceError), at the first output and again at EndDoc.
+// The job attributes that carry `choices` to CUPS, as libcups's options: "sides",
+// "print-color-mode", "multiple-document-handling" and "page-ranges", each only when chosen.
+std::vector<std::pair<std::string, std::string>> JobAttributes(const JobChoices& choices);
+
 class CupsPrinter : public PrinterSurface {
   public:
     // `queue` is a CUPS destination, "name" or "name/instance". The queue's default media is

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace impaginatore::host {
@@ -28,15 +29,19 @@ struct JobRequest {
     std::string title;  // the job's name
     int copies = 1;
     std::string media;  // the sheet as a PWG media name ("iso_a4_210x297mm"); empty: none asked
+    // More job attributes as libcups's options ("sides", "two-sided-long-edge"); they go before
+    // the destination's own options of the same names.
+    std::vector<std::pair<std::string, std::string>> attributes;
 };
 
 // Creates a job on `queue` as `request` asks, with the destination's other options (those of
 // the user's lpoptions for the queue or, for "name/instance", for the instance) as libcups
 // reads them, and sends it the PDF file open for reading as `fd`, from its start (the
 // descriptor stays open), its length stated, so that the server drops a document that arrives
-// cut off. An instance that no lpoptions file defines is refused. A job that CUPS created but that did not
-// arrive whole and confirmed (refused, timed out, interrupted) is cancelled on a new connection,
-// waiting at most 5 s for the server to confirm it; the error says whether anything may print.
+// cut off. An instance that no lpoptions file defines is refused. A job that CUPS created but that
+// did not arrive whole and confirmed (refused, timed out, interrupted) is cancelled on a new
+// connection, waiting at most 5 s for the server to confirm it; the error says whether anything may
+// print.
 Submission SubmitPdf(const std::string& queue, int fd, const JobRequest& request);
 
 // A queue's default sheet as libcups reads it for the destination (the "media" option the

@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "host/desktop/QtHost.h"
+#include "surface/HostError.h"
 
 namespace impaginatore::host {
 
@@ -76,6 +78,76 @@ std::vector<uint8_t> DevNamesBlock(const std::string& driver, const std::string&
     return block;
 }
 
+// Presets the dialog's QPrinter with the printer's sheet and choices; a choice left to the
+// device keeps what Qt read from the device.
+void OfferChoices(QPrinter& printer, const PrinterSurface& surface) {
+    printer.setPageSize(surface.PageSize());  // what the Properties dialog opens on
+    const JobChoices& choices = surface.Choices();
+    switch (choices.sides) {
+        case Sides::DeviceDefault:
+            break;
+        case Sides::OneSided:
+            printer.setDuplex(QPrinter::DuplexNone);
+            break;
+        case Sides::LongEdge:
+            printer.setDuplex(QPrinter::DuplexLongSide);
+            break;
+        case Sides::ShortEdge:
+            printer.setDuplex(QPrinter::DuplexShortSide);
+            break;
+    }
+    if (choices.colour)
+        printer.setColorMode(*choices.colour ? QPrinter::Color : QPrinter::GrayScale);
+    if (choices.collate)
+        printer.setCollateCopies(*choices.collate);
+    if (choices.pages.size() == 1) {
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(choices.pages.front().first, choices.pages.front().last);
+    }
+}
+
+// The page range chosen in the dialog, or nothing for every page.
+std::optional<PageRange> ChosenRange(const QPrinter& printer) {
+    if (printer.printRange() != QPrinter::PageRange || printer.fromPage() < 1)
+        return std::nullopt;
+    const int last = std::min(std::max(printer.toPage(), printer.fromPage()),
+                              int{std::numeric_limits<uint16_t>::max()});
+    return PageRange{std::min(printer.fromPage(), last), last};
+}
+
+// The choices as the dialog was confirmed, and the sheet when it was chosen in the Properties
+// dialog, given to the printer chosen in it.
+void TakeChoices(const QPrinter& printer, const std::optional<PageRange>& range, bool sheetChosen,
+                 PrinterSurface& surface) {
+    const QPageSize sheet = printer.pageLayout().pageSize();
+    if (sheetChosen && sheet.isValid()) {
+        try {
+            surface.SetPageSize(sheet);
+        } catch (const HostError&) {
+            // A sheet smaller than the printer's margins: the printer keeps its own.
+        }
+    }
+    JobChoices choices;
+    switch (printer.duplex()) {
+        case QPrinter::DuplexNone:
+            choices.sides = Sides::OneSided;
+            break;
+        case QPrinter::DuplexLongSide:
+            choices.sides = Sides::LongEdge;
+            break;
+        case QPrinter::DuplexShortSide:
+            choices.sides = Sides::ShortEdge;
+            break;
+        case QPrinter::DuplexAuto:
+            break;
+    }
+    choices.colour = printer.colorMode() == QPrinter::Color;
+    choices.collate = printer.collateCopies();
+    if (range)
+        choices.pages.push_back(*range);
+    surface.SetChoices(choices);
+}
+
 // Fits Qt's dialog to the host once it is shown (Qt fills its widgets while showing it): the PDF
 // entry carries the built-in printer's name and is selected when that printer is current; the
 // file-name field is hidden (the built-in printer names its own files) after it is given a file
@@ -90,14 +162,30 @@ class DialogAdapter : public QObject {
           queueCount_(queueCount),
           unusedFile_(std::move(unusedFile)),
           pdfCurrent_(pdfCurrent) {
-        dialog.installEventFilter(this);
+        // The application's events too, to see the Properties dialog open: it is made inside
+        // the dialog's own widgets, when first wanted.
+        QCoreApplication::instance()->installEventFilter(this);
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &dialog_ && event->type() == QEvent::Show)
+        if (event->type() != QEvent::Show)
+            return false;
+        if (watched == &dialog_) {
             Adapt();
+        } else if (qobject_cast<QDialog*>(watched) != nullptr) {
+            // A window of its own, so not within the dialog's window: found by its parents.
+            for (QObject* parent = watched->parent(); parent != nullptr;
+                 parent = parent->parent()) {
+                if (parent == &dialog_)
+                    propertiesShown_ = true;
+            }
+        }
         return false;
     }
+
+    // Whether the Properties dialog was opened. Qt's sheet is the device's default unless it
+    // was, whatever the QPrinter held before: only a sheet chosen there is the user's.
+    bool PropertiesShown() const { return propertiesShown_; }
 
   private:
     template <typename T = QWidget>
@@ -142,6 +230,7 @@ class DialogAdapter : public QObject {
     int queueCount_;
     QString unusedFile_;
     bool pdfCurrent_;
+    bool propertiesShown_ = false;
 };
 }  // namespace
 
@@ -178,6 +267,8 @@ int32_t QtPrintDialog::PrintDlgA(PRINTDLGA& record) {
     printer.setCopyCount(current->Copies());
     printer.setPageOrientation(current->Orientation() == 2 ? QPageLayout::Landscape
                                                            : QPageLayout::Portrait);
+    if (const auto* surface = dynamic_cast<const PrinterSurface*>(current.get()))
+        OfferChoices(printer, *surface);
 
     QPrintDialog dialog(&printer);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, (record.Flags & PD_NOSELECTION) == 0);
@@ -203,6 +294,16 @@ int32_t QtPrintDialog::PrintDlgA(PRINTDLGA& record) {
     const int16_t orientation =
         printer.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
 
+    // The sheet and the job's choices stay with the chosen printer for its next jobs.
+    PrinterSurface* chosenPrinter = nullptr;
+    for (const std::shared_ptr<Surface>& candidate : printers) {
+        if (candidate->DeviceName() == chosen)
+            chosenPrinter = dynamic_cast<PrinterSurface*>(candidate.get());
+    }
+    const std::optional<PageRange> range = ChosenRange(printer);
+    if (chosenPrinter != nullptr)
+        TakeChoices(printer, range, adapter.PropertiesShown(), *chosenPrinter);
+
     std::vector<uint8_t> names =
         DevNamesBlock(chosePdf ? "pdf" : "cups", chosen, "",
                       QString::fromStdString(chosen) == QPrinterInfo::defaultPrinterName());
@@ -216,6 +317,12 @@ int32_t QtPrintDialog::PrintDlgA(PRINTDLGA& record) {
     record.hDevMode = NewBlock(DevModeBlock(chosen, orientation, copies));
     record.hDevNames = NewBlock(std::move(names));
     record.nCopies = static_cast<uint16_t>(copies);
+    if (range) {
+        // As the platform's dialog reports a page range: the flag and the two numbers.
+        record.Flags = (record.Flags & ~uint32_t{PD_NOPAGENUMS}) | PD_PAGENUMS;
+        record.nFromPage = static_cast<uint16_t>(range->first);
+        record.nToPage = static_cast<uint16_t>(range->last);
+    }
     return 1;
 }
 

@@ -99,6 +99,17 @@ void PrinterSurface::SetPageSize(const QPageSize& size) {
     portrait_ = QPageLayout(size, QPageLayout::Portrait, margins, QPageLayout::Point);
 }
 
+void PrinterSurface::SetChoices(const JobChoices& choices) {
+    for (const PageRange& range : choices.pages) {
+        if (range.first < 1 || range.last < range.first) {
+            throw HostError(ErrorCode::InvalidArgument,
+                            "a page range must run from page 1 or later forwards, not " +
+                                std::to_string(range.first) + "-" + std::to_string(range.last));
+        }
+    }
+    choices_ = choices;
+}
+
 void PrinterSurface::SetCopies(int16_t copies) {
     if (copies < 1) {
         throw HostError(ErrorCode::InvalidArgument,
@@ -246,6 +257,7 @@ void PrinterSurface::EndDoc() {
     }
     file.close();
     job->ticket.copies = copies_;
+    job->ticket.choices = choices_;
     Deliver(file, job->ticket);
 }
 

@@ -7,12 +7,39 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/printing/JobFile.h"
 #include "host/printing/SurfacePainting.h"
 #include "host/printing/TwipSurface.h"
 
 namespace impaginatore::host {
+
+// How a job's sheets are printed on both sides, as a device's Print dialog offers it.
+enum class Sides {
+    DeviceDefault,  // as the device prints unless told (its own default, or the user's options)
+    OneSided,
+    LongEdge,   // both sides, turned on the long edge (a book in portrait)
+    ShortEdge,  // both sides, turned on the short edge (a calendar in portrait)
+};
+
+// Pages `first` to `last` of a job, counted from 1.
+struct PageRange {
+    int first = 1;
+    int last = 1;
+    bool operator==(const PageRange&) const = default;
+};
+
+// The choices for a job that a device makes when it prints it, beyond copies and sheet. Each
+// left unset is the device's own default. A PDF file holds none of them: the built-in PDF
+// printer keeps them only to hand them back, and writes every page.
+struct JobChoices {
+    Sides sides = Sides::DeviceDefault;
+    std::optional<bool> colour;    // true in colour, false in shades of grey
+    std::optional<bool> collate;   // copies collated (1 2 3, 1 2 3) or page by page (1 1, 2 2)
+    std::vector<PageRange> pages;  // the pages to print, in order; empty for every page
+    bool operator==(const JobChoices&) const = default;
+};
 
 // What a finished job carries to the device.
 struct JobTicket {
@@ -21,6 +48,7 @@ struct JobTicket {
     QPageSize pageSize;  // the sheet of its first page
     int copies = 1;
     int pages = 0;
+    JobChoices choices;
 };
 
 // A printer on Qt: each job is drawn into a PDF file (pdf::PdfJob) in twips, laid out on the
@@ -72,6 +100,12 @@ class PrinterSurface : public TwipSurface {
     // HostError(InvalidArgument).
     void SetPageSize(const QPageSize& size);
 
+    // The choices the next delivered job carries (taken at EndDoc, like the copies). Ranges
+    // that do not start at 1 or later or end before they start raise
+    // HostError(InvalidArgument).
+    const JobChoices& Choices() const { return choices_; }
+    void SetChoices(const JobChoices& choices);
+
     // The name a job is given (its title, and the PDF printer's file name).
     const QString& JobName() const { return jobName_; }
     void SetJobName(const QString& name) { jobName_ = name; }
@@ -115,6 +149,7 @@ class PrinterSurface : public TwipSurface {
     QString jobName_;
     int16_t orientation_ = 1;
     int16_t copies_ = 1;
+    JobChoices choices_;
 
     // The last picture drawn, kept so that one picture drawn many times is wrapped once (the PDF
     // embeds each picture once per job anyway). The QImage reads the pixels in place.

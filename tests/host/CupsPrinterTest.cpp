@@ -196,6 +196,67 @@ TEST_F(CupsPrinterTest, TheJobIsLaidOutOnTheQueuesPaperAndAsksForIt) {
     }
 }
 
+// The job's printing choices reach CUPS as its attributes, before the queue's own defaults; those
+// left to the queue are the queue's.
+TEST_F(CupsPrinterTest, TheJobsChoicesReachCups) {
+    struct Row {
+        const char* why;
+        host::JobChoices choices;
+        QString sides, colour, handling, pages;  // as the job's attributes read; empty: none
+    };
+    const Row rows[] = {
+        {"two-sided on the long edge, grey, collated, pages 1 to 2",
+         {host::Sides::LongEdge, false, true, {{1, 2}}},
+         "two-sided-long-edge",
+         "monochrome",
+         "separate-documents-collated-copies",
+         "1-2"},
+        {"two-sided on the short edge, colour, not collated, two ranges",
+         {host::Sides::ShortEdge, true, false, {{1, 1}, {3, 3}}},
+         "two-sided-short-edge",
+         "color",
+         "separate-documents-uncollated-copies",
+         "1-1,3-3"},
+        // Colour left to the queue is the queue's default, which goes with the destination's
+        // options (Impaginatore_Test prints in grey unless told).
+        {"one-sided",
+         {host::Sides::OneSided, std::nullopt, std::nullopt, {}},
+         "one-sided",
+         "monochrome",
+         "",
+         ""},
+        {"everything left to the queue", {}, "", "monochrome", "", ""},
+    };
+    host::QtHost host;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        auto queue = std::make_shared<CupsPrinter>("Impaginatore_Test");
+        queue->SetChoices(row.choices);
+        queue->SetCopies(2);
+        EXPECT_EQ(row.choices, queue->Choices());
+        for (int page = 1; page <= 3; ++page) {
+            queue->Print(U"page");
+            if (page < 3)
+                queue->NewPage();
+        }
+        queue->EndDoc();
+        ASSERT_GT(queue->LastJobId(), 0);
+        const QString attributes = WaitForJobEnd(queue->LastJobId());
+        EXPECT_EQ(QStringLiteral("completed"), Attribute(attributes, QStringLiteral("job-state")))
+            << attributes.toStdString();
+        const auto read = [&](const char* name) {
+            return Attribute(attributes, QString::fromLatin1(name)).toStdString();
+        };
+        EXPECT_EQ(row.sides.toStdString(), read("sides"));
+        EXPECT_EQ(row.colour.toStdString(), read("print-color-mode"));
+        EXPECT_EQ(row.handling.toStdString(), read("multiple-document-handling"));
+        EXPECT_EQ(row.pages.toStdString(), read("page-ranges"));
+    }
+    auto queue = std::make_shared<CupsPrinter>("Impaginatore_Test");
+    EXPECT_THROW(queue->SetChoices({host::Sides::DeviceDefault, {}, {}, {{0, 2}}}), HostError);
+    EXPECT_THROW(queue->SetChoices({host::Sides::DeviceDefault, {}, {}, {{3, 2}}}), HostError);
+}
+
 void ExpectDeviceError(const std::function<void()>& call, const std::string& printer,
                        const std::string& reason) {
     try {
