@@ -78,9 +78,9 @@ std::vector<uint8_t> DevNamesBlock(const std::string& driver, const std::string&
     return block;
 }
 
-// Presets the dialog's QPrinter with the printer's sheet and choices; a choice left to the
-// device keeps what Qt read from the device.
-void OfferChoices(QPrinter& printer, const PrinterSurface& surface) {
+// Presets the dialog's QPrinter with the printer's sheet and choices (its page range only when
+// the dialog offers one); a choice left to the device keeps what Qt read from the device.
+void OfferChoices(QPrinter& printer, const PrinterSurface& surface, bool rangeOffered) {
     printer.setPageSize(surface.PageSize());  // what the Properties dialog opens on
     const JobChoices& choices = surface.Choices();
     switch (choices.sides) {
@@ -100,7 +100,7 @@ void OfferChoices(QPrinter& printer, const PrinterSurface& surface) {
         printer.setColorMode(*choices.colour ? QPrinter::Color : QPrinter::GrayScale);
     if (choices.collate)
         printer.setCollateCopies(*choices.collate);
-    if (choices.pages.size() == 1) {
+    if (rangeOffered && choices.pages.size() == 1) {
         printer.setPrintRange(QPrinter::PageRange);
         printer.setFromTo(choices.pages.front().first, choices.pages.front().last);
     }
@@ -116,9 +116,10 @@ std::optional<PageRange> ChosenRange(const QPrinter& printer) {
 }
 
 // The choices as the dialog was confirmed, and the sheet when it was chosen in the Properties
-// dialog, given to the printer chosen in it.
-void TakeChoices(const QPrinter& printer, const std::optional<PageRange>& range, bool sheetChosen,
-                 PrinterSurface& surface) {
+// dialog, given to the printer chosen in it. A dialog that offered no page range leaves the
+// printer's pages as they were.
+void TakeChoices(const QPrinter& printer, const std::optional<PageRange>& range, bool rangeOffered,
+                 bool sheetChosen, PrinterSurface& surface) {
     const QPageSize sheet = printer.pageLayout().pageSize();
     if (sheetChosen && sheet.isValid()) {
         try {
@@ -143,7 +144,9 @@ void TakeChoices(const QPrinter& printer, const std::optional<PageRange>& range,
     }
     choices.colour = printer.colorMode() == QPrinter::Color;
     choices.collate = printer.collateCopies();
-    if (range)
+    if (!rangeOffered)
+        choices.pages = surface.Choices().pages;
+    else if (range)
         choices.pages.push_back(*range);
     surface.SetChoices(choices);
 }
@@ -267,12 +270,13 @@ int32_t QtPrintDialog::PrintDlgA(PRINTDLGA& record) {
     printer.setCopyCount(current->Copies());
     printer.setPageOrientation(current->Orientation() == 2 ? QPageLayout::Landscape
                                                            : QPageLayout::Portrait);
+    const bool rangeOffered = (record.Flags & PD_NOPAGENUMS) == 0;
     if (const auto* surface = dynamic_cast<const PrinterSurface*>(current.get()))
-        OfferChoices(printer, *surface);
+        OfferChoices(printer, *surface, rangeOffered);
 
     QPrintDialog dialog(&printer);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, (record.Flags & PD_NOSELECTION) == 0);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, (record.Flags & PD_NOPAGENUMS) == 0);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, rangeOffered);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     // Keeps Qt's PDF entry, which stands for the built-in PDF printer.
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
@@ -294,21 +298,21 @@ int32_t QtPrintDialog::PrintDlgA(PRINTDLGA& record) {
     const int16_t orientation =
         printer.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
 
-    // The sheet and the job's choices stay with the chosen printer for its next jobs.
-    PrinterSurface* chosenPrinter = nullptr;
-    for (const std::shared_ptr<Surface>& candidate : printers) {
-        if (candidate->DeviceName() == chosen)
-            chosenPrinter = dynamic_cast<PrinterSurface*>(candidate.get());
-    }
-    const std::optional<PageRange> range = ChosenRange(printer);
-    if (chosenPrinter != nullptr)
-        TakeChoices(printer, range, adapter.PropertiesShown(), *chosenPrinter);
-
     std::vector<uint8_t> names =
         DevNamesBlock(chosePdf ? "pdf" : "cups", chosen, "",
                       QString::fromStdString(chosen) == QPrinterInfo::defaultPrinterName());
     if (names.empty())
         return 0;  // a name too long for the block: fail rather than hand back a wrong one
+    // The sheet and the job's choices stay with the chosen printer for its next jobs.
+    const std::optional<PageRange> range =
+        rangeOffered ? ChosenRange(printer) : std::optional<PageRange>();
+    for (const std::shared_ptr<Surface>& candidate : printers) {
+        if (candidate->DeviceName() != chosen)
+            continue;
+        if (auto* chosenPrinter = dynamic_cast<PrinterSurface*>(candidate.get()))
+            TakeChoices(printer, range, rangeOffered, adapter.PropertiesShown(), *chosenPrinter);
+        break;
+    }
     // Blocks given in are replaced by the new ones and freed, as the dialog's contract has it.
     for (const PlatformHandle given : {record.hDevMode, record.hDevNames}) {
         if (given != 0)

@@ -190,6 +190,15 @@ TEST_F(PrintDialogTest, TheSheetAndChoicesStayWithThePrinterAndReachTheJob) {
     const PdfDocument received(SpooledDocument(queue->LastJobId()));
     ASSERT_EQ(3, received.Pages());
     EXPECT_NEAR(1008, received.PageSize(0).height(), 0.5);
+    // The engine's own dialog offers no page range: the printer's pages stay as they are, even
+    // ranges the dialog could not show.
+    host::JobChoices ranges = chosen;
+    ranges.pages = {{1, 2}, {4, 4}};
+    queue->SetChoices(ranges);
+    Offered offered;
+    AnswerNextDialog(host_, Answer("Impaginatore_Test", 1), offered);
+    ASSERT_TRUE(engine_.ChoosePrinterOptions());
+    EXPECT_EQ(ranges.pages, queue->Choices().pages);
 }
 
 // The next print goes to the chosen printer with the chosen orientation.
