@@ -17,10 +17,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -30,6 +28,7 @@
 #include "host/desktop/QtHost.h"
 #include "surface/HostError.h"
 #include "tests/host/HostTestSupport.h"
+#include "tests/host/PageLines.h"
 #include "tests/host/PdfDocument.h"
 
 namespace impaginatore::testing {
@@ -48,61 +47,6 @@ std::u32string NumberedWords(int first, int count) {
         text += std::u32string(word.begin(), word.end());
     }
     return text;
-}
-
-// `text`'s words joined by one space each.
-std::string Collapsed(const std::string& text) {
-    std::istringstream words(text);
-    std::string word;
-    std::string out;
-    while (words >> word)
-        out += (out.empty() ? "" : " ") + word;
-    return out;
-}
-
-// One line of a page: its text, and where its top lies in points from the printable area's top.
-struct Line {
-    std::string text;
-    double top = 0;
-};
-
-// The lines the preview's stand-in drew on page `page`: its Print calls grouped by their
-// height on the page (a justified line is drawn a word at a time), left to right.
-std::vector<Line> PreviewLines(const host::PreviewPrinter& preview, size_t page) {
-    std::map<long, std::vector<host::PreviewPrinter::PrintedText>> byTop;
-    for (const auto& printed : preview.TextsOnPage(page))
-        byTop[std::lround(printed.y)].push_back(printed);
-    std::vector<Line> lines;
-    for (auto& [top, texts] : byTop) {
-        std::sort(texts.begin(), texts.end(),
-                  [](const auto& a, const auto& b) { return a.x < b.x; });
-        std::string text;
-        for (const auto& printed : texts)
-            text += QString::fromStdU32String(printed.text).toStdString() + " ";
-        const std::string line = Collapsed(text);
-        if (!line.empty())
-            lines.push_back({line, Points(static_cast<double>(top))});
-    }
-    return lines;
-}
-
-// The lines of page `page` of the PDF, as poppler reads them.
-std::vector<Line> PaperLines(const PdfDocument& paper, int page) {
-    std::vector<Line> lines;
-    for (const PdfLine& pdfLine : paper.Lines(page)) {
-        std::string text;
-        for (const PdfWord& word : pdfLine.words)
-            text += word.text + " ";
-        lines.push_back({Collapsed(text), pdfLine.top});
-    }
-    return lines;
-}
-
-std::string Describe(const std::vector<Line>& lines) {
-    std::string out;
-    for (const Line& line : lines)
-        out += std::to_string(line.top) + " " + line.text + "\n";
-    return out;
 }
 
 // A document of three kinds of page: justified paragraphs over two pages and more, double
@@ -178,8 +122,9 @@ TEST_F(PreviewDialogTest, ShowsTheLinesOfThePdfOfTheSameCallsPageForPage) {
     std::optional<double> offset;  // where poppler puts a line's top below the drawn one
     for (int page = 0; page < paper.Pages(); ++page) {
         SCOPED_TRACE("page " + std::to_string(page + 1));
-        const std::vector<Line> shown = PreviewLines(dialog.Preview(), static_cast<size_t>(page));
-        const std::vector<Line> printed = PaperLines(paper, page);
+        const std::vector<PageLine> shown =
+            PreviewPageLines(dialog.Preview(), static_cast<size_t>(page));
+        const std::vector<PageLine> printed = PdfPageLines(paper, page);
         ASSERT_FALSE(printed.empty());
         ASSERT_EQ(printed.size(), shown.size()) << "paper:\n"
                                                 << Describe(printed) << "preview:\n"
@@ -344,13 +289,8 @@ TEST_F(PreviewDialogTest, PrintSendsTheJobPreviewedToThePrinterAndCloses) {
     ASSERT_EQ(dialog.PageCount(), paper.Pages());
     for (int page = 0; page < paper.Pages(); ++page) {
         SCOPED_TRACE("page " + std::to_string(page + 1));
-        std::vector<std::string> shown;
-        for (const Line& line : PreviewLines(dialog.Preview(), static_cast<size_t>(page)))
-            shown.push_back(line.text);
-        std::vector<std::string> printed;
-        for (const Line& line : PaperLines(paper, page))
-            printed.push_back(line.text);
-        EXPECT_EQ(shown, printed);
+        EXPECT_EQ(Texts(PreviewPageLines(dialog.Preview(), static_cast<size_t>(page))),
+                  Texts(PdfPageLines(paper, page)));
     }
 }
 
