@@ -129,7 +129,10 @@ PreviewDialog::PreviewDialog(Host& host, PrintJob job, const PreviewTexts& texts
     bar->addStretch(1);
     printButton_ = new QPushButton(texts.print, this);
     closeButton_ = new QPushButton(texts.close, this);
-    printButton_->setDefault(true);
+    // Neither button answers Return: it ends a number typed in the page field, which must turn
+    // the page and not print.
+    printButton_->setAutoDefault(false);
+    closeButton_->setAutoDefault(false);
     bar->addWidget(printButton_);
     bar->addWidget(closeButton_);
     layout->addLayout(bar);

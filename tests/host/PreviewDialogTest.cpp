@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -208,6 +209,25 @@ TEST_F(PreviewDialogTest, NavigationShowsThePageAsked) {
             EXPECT_EQ(page == step.page, drawn == shown) << "page " << page;
         }
     }
+}
+
+// A page number typed into the field and ended with Return turns to that page; Return does not
+// press Print.
+TEST_F(PreviewDialogTest, AReturnInThePageFieldTurnsThePageAndPrintsNothing) {
+    PreviewDialog dialog(host_, Job());
+    Show(dialog);
+    QSpinBox* field = dialog.PageField();
+    field->setFocus();
+    field->selectAll();
+    QKeyEvent three(QEvent::KeyPress, Qt::Key_3, Qt::NoModifier, QStringLiteral("3"));
+    QApplication::sendEvent(field, &three);
+    EXPECT_EQ(1, dialog.CurrentPage()) << "a number is taken when it is complete";
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(field, &enter);
+    EXPECT_EQ(3, dialog.CurrentPage());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(1, runs_) << "nothing printed";
+    EXPECT_TRUE(host_.PdfPrinter()->LastFile().isEmpty());
 }
 
 TEST_F(PreviewDialogTest, ZoomScalesThePageShown) {
