@@ -125,7 +125,8 @@ class PrinterForm : public QWidget {
     Picture samplePicture_;
 };
 
-// The application's title, which titles the window's message boxes.
+// The application's title, "Impaginatore", which titles the window's message boxes. It is not
+// Qt's application display name: Qt would append that to the window's caption.
 QString ApplicationTitle();
 
 }  // namespace impaginatore::demo

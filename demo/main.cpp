@@ -11,8 +11,9 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // No display name: Qt would add it to every window's title, and the window's caption is
+    // to read exactly as it is written. The message boxes carry the application's title.
     QApplication::setApplicationName(QStringLiteral("impaginatore-demo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Impaginatore"));
     try {
         impaginatore::host::QtHost host;
         host.SetJobName(QStringLiteral("Impaginatore"));

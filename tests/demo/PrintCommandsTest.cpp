@@ -150,7 +150,7 @@ TEST_F(PrintCommands, AFailedOperationShowsTheFailureMessageWithTheApplicationsT
     EXPECT_EQ(ShownMessage::Failure, message.kind);
     EXPECT_EQ("Errore nella operazione!", message.text.toStdString());
     EXPECT_EQ(demo::ApplicationTitle(), message.title);
-    EXPECT_EQ("Impaginatore Prove", message.title.toStdString());
+    EXPECT_EQ("Impaginatore", message.title.toStdString());
     EXPECT_TRUE(message.detail.isEmpty());
 }
 
