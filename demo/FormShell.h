@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include "demo/ErrorReport.h"
 #include "surface/Surface.h"
 
 class QWidget;
@@ -16,10 +17,11 @@ class FormShell {
   public:
     virtual ~FormShell() = default;
 
-    // A modal message with the critical icon and a single OK button, over `owner`. `detail` is
-    // empty or says what went wrong underneath.
+    // A modal message with the critical icon and an OK button, over `owner`. `error` is empty,
+    // or tells what went wrong: its sentence under the text, and its detail (the host's own
+    // words) behind a "Mostra dettagli" button beside OK.
     virtual void ShowFailure(QWidget* owner, const QString& title, const QString& text,
-                             const QString& detail) = 0;
+                             const ErrorReport& error) = 0;
     // A modal warning with a single OK button, for input the user has to correct.
     virtual void ShowWarning(QWidget* owner, const QString& title, const QString& text) = 0;
 
@@ -35,7 +37,7 @@ class FormShell {
 class MessageBoxShell : public FormShell {
   public:
     void ShowFailure(QWidget* owner, const QString& title, const QString& text,
-                     const QString& detail) override;
+                     const ErrorReport& error) override;
     void ShowWarning(QWidget* owner, const QString& title, const QString& text) override;
     std::shared_ptr<Surface> OpenPreview(const std::shared_ptr<Surface>&) override {
         return nullptr;

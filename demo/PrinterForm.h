@@ -105,7 +105,7 @@ class PrinterForm : public QWidget {
     void Place(QWidget* control, const TwipsRect& twips);
 
     // The failure message, with what went wrong underneath when known.
-    void ShowFailure(const QString& detail = {});
+    void ShowFailure(const ErrorReport& error = {});
     // Runs one command. An error raised inside it ends the document the command may have left
     // open and shows the failure message with the error's own text, so later commands work.
     void RunCommand(const std::function<void()>& command);

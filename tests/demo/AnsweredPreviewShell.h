@@ -12,7 +12,8 @@ namespace impaginatore::testing {
 
 class AnsweredPreviewShell : public demo::PreviewShell {
   public:
-    void ShowFailure(QWidget*, const QString&, const QString& text, const QString&) override {
+    void ShowFailure(QWidget*, const QString&, const QString& text,
+                     const demo::ErrorReport&) override {
         messages += text.toStdString() + "\n";
     }
     void ShowWarning(QWidget*, const QString&, const QString& text) override {
