@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 
+#include "demo/ErrorReport.h"
 #include "surface/Host.h"
 #include "surface/Surface.h"
 
@@ -18,10 +19,11 @@ class FormShell {
   public:
     virtual ~FormShell() = default;
 
-    // A modal message with the critical icon and a single OK button, over `owner`. `detail` is
-    // empty or says what went wrong underneath.
+    // A modal message with the critical icon and an OK button, over `owner`. `error` is empty,
+    // or tells what went wrong: its sentence under the text, and its detail (the host's own
+    // words) behind a "Mostra dettagli" button beside OK.
     virtual void ShowFailure(QWidget* owner, const QString& title, const QString& text,
-                             const QString& detail) = 0;
+                             const ErrorReport& error) = 0;
     // A modal warning with a single OK button, for input the user has to correct.
     virtual void ShowWarning(QWidget* owner, const QString& title, const QString& text) = 0;
 
@@ -42,7 +44,7 @@ class FormShell {
 class MessageBoxShell : public FormShell {
   public:
     void ShowFailure(QWidget* owner, const QString& title, const QString& text,
-                     const QString& detail) override;
+                     const ErrorReport& error) override;
     void ShowWarning(QWidget* owner, const QString& title, const QString& text) override;
     bool Preview(QWidget*, Host&, const PrintJob&) override { return false; }
 };

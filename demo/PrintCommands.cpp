@@ -29,23 +29,10 @@ std::u32string_view Piece(std::u32string_view text, int64_t first, int64_t last)
     return text.substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1));
 }
 
-// What the failure message says of an error that reached a command. A number the engine cannot
-// convert comes from margins too large for their unit (in the window nothing else grows so big):
-// it is said so, not in the engine's words.
-QString FailureDetail(const std::exception& error) {
-    const auto* hostError = dynamic_cast<const HostError*>(&error);
-    if (hostError && hostError->Code() == ErrorCode::Overflow) {
-        return QString::fromUtf8(
-            "I margini sono troppo grandi per l'unità di misura scelta: ridurli o sceglierne "
-            "un'altra e ripetere la stampa.");
-    }
-    return QString::fromUtf8(error.what());
-}
-
 }  // namespace
 
-void PrinterForm::ShowFailure(const QString& detail) {
-    shell_.ShowFailure(this, ApplicationTitle(), QString::fromUtf8(kFailureText), detail);
+void PrinterForm::ShowFailure(const ErrorReport& error) {
+    shell_.ShowFailure(this, ApplicationTitle(), QString::fromUtf8(kFailureText), error);
 }
 
 void PrinterForm::RunCommand(const std::function<void()>& command) {
@@ -59,7 +46,7 @@ void PrinterForm::RunCommand(const std::function<void()>& command) {
         } catch (const std::exception&) {
             // Ending a job on a failed printer may fail too; the document is closed anyway.
         }
-        ShowFailure(FailureDetail(error));
+        ShowFailure(ReportOf(error));
     }
 }
 

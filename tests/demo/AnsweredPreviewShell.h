@@ -17,10 +17,10 @@ namespace impaginatore::testing {
 class AnsweredPreviewShell : public demo::PreviewShell {
   public:
     void ShowFailure(QWidget*, const QString&, const QString& text,
-                     const QString& detail) override {
+                     const demo::ErrorReport& error) override {
         messages += text.toStdString();
-        if (!detail.isEmpty())
-            messages += " [" + detail.toStdString() + "]";
+        if (!error.detail.isEmpty())
+            messages += " [" + error.detail.toStdString() + "]";
         messages += "\n";
     }
     void ShowWarning(QWidget*, const QString&, const QString& text) override {

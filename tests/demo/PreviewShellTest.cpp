@@ -145,7 +145,8 @@ TEST_F(PreviewShellTest, APrinterErrorFromTheDialogShowsTheFailure) {
         dialog.PrintButton()->click();
     });
     form.Cm_Anteprima->click();
-    EXPECT_EQ(0u, shell.messages.find(std::string(demo::PrinterForm::kFailureText) + " [printer"))
+    EXPECT_EQ(0u, shell.messages.find(std::string(demo::PrinterForm::kFailureText) +
+                                      " [Error 482: printer"))
         << shell.messages;
     EXPECT_EQ(1, std::count(shell.messages.begin(), shell.messages.end(), '\n'))
         << "one message: " << shell.messages;

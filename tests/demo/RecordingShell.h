@@ -19,17 +19,18 @@ struct ShownMessage {
     enum Kind { Failure, Warning } kind;
     QString title;
     QString text;
-    QString detail;
+    QString sentence;  // what went wrong, in Italian, under the text
+    QString detail;    // the host's own words, behind "Mostra dettagli"
 };
 
 class RecordingShell : public demo::FormShell {
   public:
     void ShowFailure(QWidget*, const QString& title, const QString& text,
-                     const QString& detail) override {
-        messages.push_back({ShownMessage::Failure, title, text, detail});
+                     const demo::ErrorReport& error) override {
+        messages.push_back({ShownMessage::Failure, title, text, error.sentence, error.detail});
     }
     void ShowWarning(QWidget*, const QString& title, const QString& text) override {
-        messages.push_back({ShownMessage::Warning, title, text, {}});
+        messages.push_back({ShownMessage::Warning, title, text, {}, {}});
     }
     bool Preview(QWidget*, Host& host, const PrintJob& job) override {
         ++previewsOpened;
@@ -41,12 +42,14 @@ class RecordingShell : public demo::FormShell {
         return true;
     }
 
-    // "failure: Errore nella operazione! [detail]" or "warning: ...", one a line.
+    // "failure: Errore nella operazione! sentence [detail]" or "warning: ...", one a line.
     std::string Describe() const {
         std::string out;
         for (const ShownMessage& m : messages) {
             out += m.kind == ShownMessage::Failure ? "failure: " : "warning: ";
             out += m.text.toStdString();
+            if (!m.sentence.isEmpty())
+                out += " " + m.sentence.toStdString();
             if (!m.detail.isEmpty())
                 out += " [" + m.detail.toStdString() + "]";
             out += "\n";

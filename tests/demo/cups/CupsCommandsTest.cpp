@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "demo/PrinterForm.h"
+#include "demo/Translations.h"
 #include "host/desktop/CupsPrinter.h"
 #include "host/desktop/PagedPreview.h"
 #include "host/desktop/PreviewDialog.h"
 #include "host/desktop/QtHost.h"
 #include "tests/demo/AnsweredPreviewShell.h"
+#include "tests/demo/DialogTexts.h"
 #include "tests/demo/RecordingShell.h"
 #include "tests/host/CupsJobs.h"
 #include "tests/host/PdfDocument.h"
@@ -105,6 +107,29 @@ TEST(CupsCommands, TheQueueChosenInTheDialogPrintsTheSampleAndSizesThePreview) {
         EXPECT_GT(page->ScaleWidth(), page->ScaleHeight());
     }
     EXPECT_EQ(jobId, queue->LastJobId()) << "a preview sends no job";
+}
+
+// On a CUPS queue the Print dialog and its properties show Qt's texts in Italian too. What the
+// queue itself says is the driver's, in the driver's words: its make and model, its location
+// and the options of the Advanced page.
+TEST(CupsCommands, ThePrintDialogOfAQueueShowsQtsTextsInItalian) {
+    if (!QFileInfo::exists(ServerDir() + QStringLiteral("/cups.sock")))
+        GTEST_SKIP() << "no private cupsd (it needs root): " << ServerDir().toStdString();
+    host::QtHost host;
+    ASSERT_NE(nullptr, std::dynamic_pointer_cast<host::CupsPrinter>(host.Printer()));
+    RecordingShell shell;
+    demo::PrinterForm form(host, shell,
+                           QFileInfo(QStringLiteral(IMPAGINATORE_SAMPLE_TEXT_FILE)).path());
+    const QStringList drivers = {QStringLiteral("type"), QStringLiteral("location"),
+                                 QStringLiteral("cupsPropertiesPage")};
+    const DialogTexts english = ReadPrintDialog(host, form, drivers);
+    const demo::ItalianTranslations translations;
+    ASSERT_TRUE(translations.Loaded());
+    const DialogTexts italian = ReadPrintDialog(host, form, drivers);
+    EXPECT_EQ("", shell.Describe());
+    ExpectEveryCaptionTranslated(english, italian);
+    EXPECT_EQ("Proprietà della stampante", italian.properties.at("QPrintPropertiesDialog title"));
+    EXPECT_EQ("Avanzate", italian.properties.at("QTabWidget tabs[2]"));
 }
 
 }  // namespace
