@@ -43,6 +43,11 @@ QPageLayout ApplicationPrinter::PageLayout() const {
     return printer_.pageLayout();
 }
 
+QString ApplicationPrinter::JobTitle() const {
+    const QString document = printer_.docName();
+    return document.isEmpty() ? JobName() : document;
+}
+
 int16_t ApplicationPrinter::Orientation() const {
     return printer_.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
 }

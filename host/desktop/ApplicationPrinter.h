@@ -35,11 +35,11 @@ namespace impaginatore::host {
 // it is used as a full page (fullPage(): no unprintable margins) are read at every use:
 // ScaleWidth and ScaleHeight are the QPrinter's printable area now, in twips, and each page of a
 // job takes the QPrinter's layout as it is when the page begins (a page being drawn keeps its
-// own). The destination is read when a job starts; copies, duplex and colour mode when it is
-// delivered. The QPrinter's resolution plays no part: the PDF is drawn in twips, pictures at
-// their natural size. A PDF file holds the pages, their size and orientation; copies, duplex and
-// colour mode are a queue's business and are not written into a file (its colours are kept;
-// Qt itself keeps no duplex for its PDF format).
+// own). The destination and the job's title (docName(), else the host's job name) are read when
+// a job starts; copies, duplex and colour mode when it is delivered. The QPrinter's resolution
+// plays no part: the PDF is drawn in twips, pictures at their natural size. A PDF file holds the
+// pages, their size and orientation; copies, duplex and colour mode are a queue's business and are
+// not written into a file (its colours are kept; Qt itself keeps no duplex for its PDF format).
 //
 // Orientation and copies are the QPrinter's own: Orientation() and Copies() read it, and
 // SetOrientation and SetCopies write into it (setPageOrientation, setCopyCount), so the
@@ -83,6 +83,7 @@ class ApplicationPrinter : public PrinterSurface {
 
   protected:
     QPageLayout PageLayout() const override;
+    QString JobTitle() const override;
     void CheckReady() override;
     std::unique_ptr<JobFile> CreateJobFile() override;
     void Deliver(JobFile& file, const JobTicket& ticket) override;

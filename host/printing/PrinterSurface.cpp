@@ -101,7 +101,7 @@ void PrinterSurface::StartJobIfNeeded() {
     job->file = CreateJobFile();
     job->pdf = std::make_unique<pdf::PdfJob>(*job->file, kCompression);
     job->pdf->BeginPage(PageLayout());
-    job->ticket.title = jobName_;
+    job->ticket.title = JobTitle();
     job->ticket.started = QDateTime::currentDateTime();
     job->ticket.pages = 1;
     job_ = std::move(job);

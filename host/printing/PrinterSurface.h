@@ -89,6 +89,9 @@ class PrinterSurface : public TwipSurface {
     // job come from this.
     virtual QPageLayout PageLayout() const;
 
+    // The title of a job started now; JobName() unless a printer has one of its own.
+    virtual QString JobTitle() const { return jobName_; }
+
     // The device error: "printer "<DeviceName()>": <what>".
     [[noreturn]] void Fail(const QString& what) const;
     // `what`, followed by the job file's error when writing it failed.

@@ -46,14 +46,15 @@ TEST_F(ApplicationPrinterCupsTest, TheJobCarriesTheQPrintersSettings) {
         int copies;
         const char* sides;
         const char* colourMode;
+        const char* docName;  // the job's name, or empty for the host's
     };
     const Row rows[] = {
         {"long edge, grey, two copies", QPrinter::DuplexLongSide, QPrinter::GrayScale, 2,
-         "two-sided-long-edge", "monochrome"},
+         "two-sided-long-edge", "monochrome", "Bilancio"},
         {"short edge, colour, one copy", QPrinter::DuplexShortSide, QPrinter::Color, 1,
-         "two-sided-short-edge", "color"},
+         "two-sided-short-edge", "color", ""},
         {"one side, grey, three copies", QPrinter::DuplexNone, QPrinter::GrayScale, 3, "one-sided",
-         "monochrome"},
+         "monochrome", ""},
     };
     host::QtHost host;
     host.SetJobName(QStringLiteral("Stampa applicazione"));
@@ -63,6 +64,7 @@ TEST_F(ApplicationPrinterCupsTest, TheJobCarriesTheQPrintersSettings) {
         qprinter->setDuplex(row.duplex);
         qprinter->setColorMode(row.colour);
         qprinter->setCopyCount(row.copies);
+        qprinter->setDocName(QString::fromUtf8(row.docName));
         ASSERT_EQ(row.duplex, qprinter->duplex()) << "the queue's driver offers no such duplex";
         const auto printer = host.WrapPrinter(*qprinter);
         host.SetPrinter(printer);
@@ -87,7 +89,8 @@ TEST_F(ApplicationPrinterCupsTest, TheJobCarriesTheQPrintersSettings) {
         EXPECT_EQ(std::to_string(row.copies), attribute("copies")) << attributes.toStdString();
         EXPECT_EQ(row.sides, attribute("sides")) << attributes.toStdString();
         EXPECT_EQ(row.colourMode, attribute("print-color-mode")) << attributes.toStdString();
-        EXPECT_EQ("Stampa applicazione", attribute("job-name")) << attributes.toStdString();
+        EXPECT_EQ(*row.docName ? row.docName : "Stampa applicazione", attribute("job-name"))
+            << attributes.toStdString();
 
         const PdfDocument received(SpooledDocument(jobId));
         ASSERT_EQ(2, received.Pages());

@@ -99,6 +99,7 @@ TEST_F(ApplicationPrinterTest, PrintsOnTheQPrintersSheetIntoItsFile) {
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("not a PDF");
     }
+    qprinter_.setDocName(QStringLiteral("Relazione trimestrale"));
     auto engine = NewEngine();
     engine->Orientation = printer_->Orientation();  // keep the QPrinter's landscape
     const int kWords = 1200;
@@ -106,6 +107,7 @@ TEST_F(ApplicationPrinterTest, PrintsOnTheQPrintersSheetIntoItsFile) {
 
     EXPECT_EQ(File("report.pdf"), printer_->LastFile());
     const PdfDocument pdf(File("report.pdf"));
+    EXPECT_EQ("Relazione trimestrale", pdf.Title());
     ASSERT_GE(pdf.Pages(), 2);
     for (int page = 0; page < pdf.Pages(); ++page) {
         SCOPED_TRACE("page " + std::to_string(page + 1));
@@ -199,11 +201,16 @@ TEST_F(ApplicationPrinterTest, ChangesToTheQPrinterCountFromTheNextJobOrPage) {
     ASSERT_EQ(1u, pdf.Find(1, "Seconda").size());
     EXPECT_NEAR(72, pdf.Find(1, "Seconda").front().left, kPositionTolerance);
 
-    // The next job goes to the file the QPrinter names now.
+    // Without a document name the job has the host's name.
+    EXPECT_EQ(host_.PdfPrinter()->JobName().toStdString(), pdf.Title());
+
+    // The next job goes to the file the QPrinter names now, with the name it gives now.
+    qprinter_.setDocName(QStringLiteral("Terzo documento"));
     ASSERT_TRUE(engine->PrintText(U"Terza"));
     const PdfDocument next(File("ignored.pdf"));
     ASSERT_EQ(1, next.Pages());
     EXPECT_EQ(QSizeF(595, 842), next.PageSize(0));
+    EXPECT_EQ("Terzo documento", next.Title());
 }
 
 // Orientation and copies live in the QPrinter: an engine made on it starts with its copies, and
