@@ -11,8 +11,9 @@ class QPrinter;
 namespace impaginatore::host {
 
 // A printer over a QPrinter that the application owns and has configured: the engine prints on
-// it as on the host's other printers (QtHost::WrapPrinter makes one; QtHost::SetPrinter makes it
-// the current printer).
+// it as on the host's other printers. QtHost::WrapPrinter makes one; QtHost::SetPrinter makes it
+// the current printer for every engine, or an OwnPrinterHost hands it to the engines made on
+// that alone.
 //
 // How it prints. Like every printer of the host, each job is drawn by the host's own PDF writer
 // in twips and measured with the printers' metrics (TwipMetrics, 1440 dots per inch), never

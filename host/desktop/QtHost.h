@@ -46,10 +46,12 @@ class QtHost : public Host {
 
     const std::shared_ptr<PdfFilePrinter>& PdfPrinter() const { return pdf_; }
     // A printer over the application's own QPrinter (ApplicationPrinter: where it prints, what
-    // it reads from the QPrinter and when), its jobs named as this host's. It is not a member of
-    // Printers(): make it current with SetPrinter(host.WrapPrinter(qprinter)), for every engine
-    // on this host, until another printer is set or the Print dialog chooses one. The QPrinter
-    // stays the application's and must outlive the printer returned and this host's use of it.
+    // it reads from the QPrinter and when); jobs without the QPrinter's document name take this
+    // host's job name as it is now. It is not a member of Printers(): make it current with
+    // SetPrinter(host.WrapPrinter(qprinter)), for every engine on this host, until another
+    // printer is set or the Print dialog chooses one, or hand it to one engine through an
+    // OwnPrinterHost. The QPrinter stays the application's and must outlive the printer
+    // returned and every use of it.
     std::shared_ptr<ApplicationPrinter> WrapPrinter(QPrinter& printer) const;
     // The name given to every printer's jobs; the application's name when it has one.
     void SetJobName(const QString& name);

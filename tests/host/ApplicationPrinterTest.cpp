@@ -1,7 +1,8 @@
 // The engine printing on an application's own QPrinter with a PDF output file, read back with
 // poppler: the QPrinter's sheet, margins and orientation make the pages, settings changed after
 // wrapping are honoured at the next job, orientation and copies are the QPrinter's own, it
-// measures as the host's other printers, and its faults are the device error.
+// measures as the host's other printers, its faults are the device error, and one engine can
+// print on it alone.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 
 #include "engine/Impaginatore.h"
 #include "host/desktop/ApplicationPrinter.h"
+#include "host/desktop/OwnPrinterHost.h"
 #include "host/desktop/PagedPreview.h"
 #include "host/desktop/QtHost.h"
 #include "surface/HostError.h"
@@ -309,6 +311,33 @@ TEST_F(ApplicationPrinterTest, FaultsAreTheDeviceError) {
     QFile kept(File("kept.pdf"));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ("kept", kept.readAll());
+}
+
+// Handed to one engine through a host of its own, the QPrinter takes that engine's jobs, while
+// the program's current printer, and the engines on it, stay where they were.
+TEST_F(ApplicationPrinterTest, OneEngineCanPrintOnItAlone) {
+    host_.SetPrinter(host_.PdfPrinter());
+    host_.PdfPrinter()->SetOutputFile(File("built-in.pdf"));
+    host::OwnPrinterHost own(host_, printer_);
+    Impaginatore onQPrinter(own);
+    Impaginatore onHost(host_);
+    onQPrinter.Orientation = 2;
+    ASSERT_TRUE(onQPrinter.PrintText(U"Sulla stampante dell'applicazione"));
+    ASSERT_TRUE(onHost.PrintText(U"Sulla stampante del programma"));
+
+    EXPECT_EQ(host_.PdfPrinter(), host_.Printer());
+    EXPECT_EQ(printer_, own.Printer());
+    const PdfDocument application(File("report.pdf"));
+    ASSERT_EQ(1, application.Pages());
+    EXPECT_EQ(QSizeF(792, 612), application.PageSize(0));
+    EXPECT_EQ(1u, application.Find(0, "dell'applicazione").size());
+    const PdfDocument builtIn(File("built-in.pdf"));
+    ASSERT_EQ(1, builtIn.Pages());
+    EXPECT_EQ(QSizeF(595, 842), builtIn.PageSize(0));
+    EXPECT_EQ(1u, builtIn.Find(0, "programma").size());
+
+    EXPECT_THROW(own.SetPrinter(nullptr), HostError);
+    EXPECT_EQ(printer_, own.Printer());
 }
 
 }  // namespace
