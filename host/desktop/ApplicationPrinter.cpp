@@ -76,6 +76,7 @@ void ApplicationPrinter::SetCopies(int16_t copies) {
 
 ApplicationPrinter::Destination ApplicationPrinter::CurrentDestination() const {
     Destination destination;
+    destination.grey = printer_.colorMode() == QPrinter::GrayScale;
     const QString file = printer_.outputFileName();
     if (!file.isEmpty())
         destination.file = QFile::encodeName(file).toStdString();
@@ -141,8 +142,7 @@ void ApplicationPrinter::Deliver(JobFile& file, const JobTicket& ticket) {
     std::vector<JobOption> options;
     if (const auto sides = SidesOf(printer_.duplex()))
         options.push_back({"sides", *sides});
-    options.push_back(
-        {"print-color-mode", printer_.colorMode() == QPrinter::GrayScale ? "monochrome" : "color"});
+    options.push_back({"print-color-mode", job_.grey ? "monochrome" : "color"});
     const Submission sent = SubmitPdf(job_.queue, file.Descriptor(), ticket.title.toStdString(),
                                       ticket.copies, options);
     if (!sent.error.empty())

@@ -28,7 +28,7 @@ namespace impaginatore::host {
 //     unnamed job file, sent at EndDoc within the waits of ServerWaits.h), with the QPrinter's
 //     copies, its duplex as "sides" (none: one-sided; long side: two-sided-long-edge; short
 //     side: two-sided-short-edge; auto: the queue's default) and its colour mode as
-//     "print-color-mode" (color or monochrome);
+//     "print-color-mode" (color or monochrome; see below for the pages themselves);
 //   - else (a PDF format without a file name, a native one without a queue): no job; the first
 //     output raises the device error.
 //
@@ -36,11 +36,13 @@ namespace impaginatore::host {
 // it is used as a full page (fullPage(): no unprintable margins) are read at every use:
 // ScaleWidth and ScaleHeight are the QPrinter's printable area now, in twips, and each page of a
 // job takes the QPrinter's layout as it is when the page begins (a page being drawn keeps its
-// own). The destination and the job's title (docName(), else the host's job name) are read when
-// a job starts; copies, duplex and colour mode when it is delivered. The QPrinter's resolution
-// plays no part: the PDF is drawn in twips, pictures at their natural size. A PDF file holds the
-// pages, their size and orientation; copies, duplex and colour mode are a queue's business and are
-// not written into a file (its colours are kept; Qt itself keeps no duplex for its PDF format).
+// own). The destination, the job's title (docName(), else the host's job name) and the colour
+// mode are read when a job starts; copies and duplex when it is delivered. A job of a GrayScale
+// QPrinter is drawn in shades of grey, text, pictures and colour glyphs alike (Qt's qGray), in
+// a file and for a queue. The QPrinter's resolution plays no part: the PDF is drawn in twips,
+// pictures at their natural size. Copies and duplex are a queue's business and are not written
+// into a file (Qt itself keeps no duplex for its PDF format). Print ranges and collation are not
+// applied: every page the engine makes is printed, and the queue makes the copies.
 //
 // Orientation and copies are the QPrinter's own: Orientation() and Copies() read it, and
 // SetOrientation and SetCopies write into it (setPageOrientation, setCopyCount), so the
@@ -85,6 +87,7 @@ class ApplicationPrinter : public PrinterSurface {
   protected:
     QPageLayout PageLayout() const override;
     QString JobTitle() const override;
+    bool DrawsInGrey() const override { return job_.grey; }
     void CheckReady() override;
     std::unique_ptr<JobFile> CreateJobFile() override;
     void Deliver(JobFile& file, const JobTicket& ticket) override;
@@ -94,6 +97,7 @@ class ApplicationPrinter : public PrinterSurface {
     struct Destination {
         std::filesystem::path file;  // the output file's bytes, or empty
         std::string queue;           // the CUPS queue, or empty
+        bool grey = false;           // the QPrinter's colour mode is GrayScale
     };
     Destination CurrentDestination() const;
 

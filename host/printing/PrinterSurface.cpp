@@ -100,6 +100,7 @@ void PrinterSurface::StartJobIfNeeded() {
     auto job = std::make_unique<Job>();
     job->file = CreateJobFile();
     job->pdf = std::make_unique<pdf::PdfJob>(*job->file, kCompression);
+    job->pdf->SetGrey(DrawsInGrey());
     job->pdf->BeginPage(PageLayout());
     job->ticket.title = JobTitle();
     job->ticket.started = QDateTime::currentDateTime();

@@ -89,6 +89,10 @@ class PrinterSurface : public TwipSurface {
     // job come from this.
     virtual QPageLayout PageLayout() const;
 
+    // Whether the job being started is drawn in shades of grey (pdf::PdfJob::SetGrey); asked
+    // after CreateJobFile. No, unless a printer is set to print in grey.
+    virtual bool DrawsInGrey() const { return false; }
+
     // The title of a job started now; JobName() unless a printer has one of its own.
     virtual QString JobTitle() const { return jobName_; }
 

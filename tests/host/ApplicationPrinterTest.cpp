@@ -19,9 +19,11 @@
 #include "host/desktop/OwnPrinterHost.h"
 #include "host/desktop/PagedPreview.h"
 #include "host/desktop/QtHost.h"
+#include "host/printing/PictureFile.h"
 #include "surface/HostError.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/PdfDocument.h"
+#include "tests/host/TestPictures.h"
 
 namespace impaginatore::testing {
 namespace {
@@ -311,6 +313,50 @@ TEST_F(ApplicationPrinterTest, FaultsAreTheDeviceError) {
     QFile kept(File("kept.pdf"));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ("kept", kept.readAll());
+}
+
+// A GrayScale QPrinter's job is drawn in grey: red text, a picture of coloured blocks and a red
+// picture from a JPEG file render without a coloured pixel; in colour they keep theirs.
+TEST_F(ApplicationPrinterTest, AGreyQPrinterPrintsInGrey) {
+    QFile jpeg(File("blocks.jpg"));
+    ASSERT_TRUE(jpeg.open(QIODevice::WriteOnly));
+    QImage red(200, 100, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    jpeg.write(Encoded(red, "JPEG"));
+    jpeg.close();
+    const Picture fromJpeg = host::LoadPicture(File("blocks.jpg"));
+    ASSERT_TRUE(fromJpeg.Jpeg());  // drawn from its file's bytes, unless in grey
+
+    for (const QPrinter::ColorMode mode : {QPrinter::GrayScale, QPrinter::Color}) {
+        const bool grey = mode == QPrinter::GrayScale;
+        SCOPED_TRACE(grey ? "grey" : "colour");
+        qprinter_.setColorMode(mode);
+        auto engine = NewEngine();
+        engine->Orientation = 2;
+        engine->ForeColor = 255;  // red
+        ASSERT_TRUE(engine->DocumentStart());
+        ASSERT_TRUE(engine->DocumentPrintText(U"Testo rosso"));
+        ASSERT_TRUE(engine->DocumentPrintPicture(ColourBlocks()));
+        ASSERT_TRUE(engine->DocumentPrintPicture(fromJpeg));
+        ASSERT_TRUE(engine->DocumentEnd());
+
+        const QImage page = PdfDocument(File("report.pdf")).Render(0);
+        int coloured = 0, inked = 0;
+        for (int y = 0; y < page.height(); ++y) {
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor pixel = page.pixelColor(x, y);
+                const int spread = std::max({pixel.red(), pixel.green(), pixel.blue()}) -
+                                   std::min({pixel.red(), pixel.green(), pixel.blue()});
+                coloured += spread > 2 ? 1 : 0;
+                inked += pixel != QColor(Qt::white) ? 1 : 0;
+            }
+        }
+        EXPECT_GT(inked, 2 * 150 * 75);  // the two pictures at least
+        if (grey)
+            EXPECT_EQ(0, coloured);
+        else
+            EXPECT_GT(coloured, 2 * 150 * 75 / 2);
+    }
 }
 
 // Handed to one engine through a host of its own, the QPrinter takes that engine's jobs, while
