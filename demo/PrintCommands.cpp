@@ -193,30 +193,20 @@ void PrinterForm::Cm_Anteprima_Click() {
     RunCommand([this] {
         if (!ApplyOptions() || !RoomOrWarn())
             return;
-        const SurfacePtr printer = host_.Printer();
-        const SurfacePtr preview = shell_.OpenPreview(printer);
-        if (!preview) {
+        // The text cannot change while the preview is open: its dialog is modal.
+        const std::u32string text = SampleText();
+        // The one call of "Stampa Solo Testo", made on the host's current printer: the shell
+        // makes a stand-in for the printer current while it lays the pages out, so they break
+        // as on paper, and the printer itself when the user prints from the preview.
+        const auto printText = [this, text](Host&) {
+            if (!MyPrinter->PrintText(text))
+                ShowFailure();
+        };
+        if (!shell_.Preview(this, host_, printText)) {
             shell_.ShowWarning(
                 this, ApplicationTitle(),
                 QString::fromUtf8("L'anteprima non è disponibile su questo sistema."));
-            return;
         }
-        // The engine prints on the host's current printer. The preview takes its place for this
-        // one call, so the text is laid out as "Stampa Solo Testo" lays it out on paper, with
-        // its page breaks; the printer comes back before anything else can run, whatever the
-        // call raises.
-        host_.SetPrinter(preview);
-        bool printed = false;
-        try {
-            printed = MyPrinter->PrintText(SampleText());
-        } catch (...) {
-            host_.SetPrinter(printer);
-            throw;
-        }
-        host_.SetPrinter(printer);
-        if (!printed)
-            ShowFailure();
-        shell_.ShowPreview();
     });
 }
 

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "demo/FormShell.h"
+#include "tests/support/FakeHost.h"
 #include "tests/support/RecordingSurface.h"
 
 namespace impaginatore::demo {
@@ -62,8 +63,11 @@ TEST(MessageBoxShell, AWarningHasOneOkButtonAndNoDetail) {
     EXPECT_EQ(QMessageBox::Warning, seen.icon);
     EXPECT_EQ(1, seen.buttons);
     EXPECT_TRUE(seen.informative.isEmpty());
-    EXPECT_EQ(nullptr, shell.OpenPreview(std::make_shared<testing::FakePrinter>("P", 100, 100)))
-        << "no preview without the host's window";
+    testing::FakeHost host;
+    bool ran = false;
+    EXPECT_FALSE(shell.Preview(nullptr, host, [&ran](Host&) { ran = true; }))
+        << "no preview without the host's dialog";
+    EXPECT_FALSE(ran);
 }
 
 }  // namespace

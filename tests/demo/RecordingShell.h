@@ -1,7 +1,8 @@
 #pragma once
 
-// A shell for window tests: it answers every message box at once and records it, and hands out
-// a fake printer as the preview, noting the printer it was to stand in for.
+// A shell for window tests: it answers every message box at once and records it, and previews
+// on a fake printer, made the host's current printer for the job as the host's preview dialog
+// makes its stand-in, noting the printer it was to stand in for.
 
 #include <QString>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "demo/FormShell.h"
+#include "host/desktop/PreviewDialog.h"
 #include "tests/support/RecordingSurface.h"
 
 namespace impaginatore::testing {
@@ -29,12 +31,15 @@ class RecordingShell : public demo::FormShell {
     void ShowWarning(QWidget*, const QString& title, const QString& text) override {
         messages.push_back({ShownMessage::Warning, title, text, {}});
     }
-    std::shared_ptr<Surface> OpenPreview(const std::shared_ptr<Surface>& printer) override {
+    bool Preview(QWidget*, Host& host, const PrintJob& job) override {
         ++previewsOpened;
-        previewedPrinter = printer;
-        return preview;
+        previewedPrinter = host.Printer();
+        if (!preview)
+            return false;
+        host::RunOnPrinter(host, preview, job);
+        ++previewsShown;
+        return true;
     }
-    void ShowPreview() override { ++previewsShown; }
 
     // "failure: Errore nella operazione! [detail]" or "warning: ...", one a line.
     std::string Describe() const {

@@ -8,10 +8,13 @@
 #include <QPushButton>
 #include <QThread>
 #include <chrono>
+#include <memory>
+#include <vector>
 
 #include "demo/PrinterForm.h"
 #include "host/desktop/CupsPrinter.h"
 #include "host/desktop/PagedPreview.h"
+#include "host/desktop/PreviewDialog.h"
 #include "host/desktop/QtHost.h"
 #include "tests/demo/AnsweredPreviewShell.h"
 #include "tests/demo/RecordingShell.h"
@@ -86,10 +89,15 @@ TEST(CupsCommands, TheQueueChosenInTheDialogPrintsTheSampleAndSizesThePreview) {
     EXPECT_GT(pdf.PageSize(0).width(), pdf.PageSize(0).height());
     EXPECT_FALSE(pdf.Words(0).empty());
 
+    std::vector<std::shared_ptr<host::PictureBox>> pages;
+    std::shared_ptr<Surface> previewedFor;
+    shell.answer = [&](host::PreviewDialog& dialog) {
+        pages = dialog.Preview().Pages();
+        previewedFor = dialog.Printer();
+    };
     form.Cm_Anteprima->click();
     EXPECT_EQ("", shell.messages);
-    ASSERT_NE(nullptr, shell.Window());
-    const auto& pages = shell.Window()->Pages();
+    EXPECT_EQ(queue, previewedFor) << "the preview is of the queue chosen";
     EXPECT_EQ(static_cast<size_t>(pdf.Pages()), pages.size()) << "the pages the queue printed";
     for (const auto& page : pages) {
         EXPECT_EQ(queue->ScaleWidth(), page->ScaleWidth());
