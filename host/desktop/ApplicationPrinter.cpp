@@ -86,13 +86,14 @@ ApplicationPrinter::Destination ApplicationPrinter::CurrentDestination() const {
 }
 
 std::string ApplicationPrinter::DeviceName() const {
-    const Destination destination = CurrentDestination();
+    const Destination destination = jobUnderway_ ? job_ : CurrentDestination();
     if (!destination.file.empty())
         return destination.file.native();
     return destination.queue;
 }
 
 void ApplicationPrinter::CheckReady() {
+    jobUnderway_ = false;  // a new job: the last one, if it failed, is over
     const Destination destination = CurrentDestination();
     if (destination.file.empty() && destination.queue.empty()) {
         Fail(printer_.outputFormat() == QPrinter::PdfFormat
@@ -107,6 +108,7 @@ void ApplicationPrinter::CheckReady() {
 
 std::unique_ptr<JobFile> ApplicationPrinter::CreateJobFile() {
     job_ = CurrentDestination();
+    jobUnderway_ = true;
     if (!job_.file.empty()) {
         try {
             return JobFile::Replacing(job_.file);
@@ -125,6 +127,11 @@ std::unique_ptr<JobFile> ApplicationPrinter::CreateJobFile() {
 }
 
 void ApplicationPrinter::Deliver(JobFile& file, const JobTicket& ticket) {
+    // The job is over when this returns or raises.
+    struct Over {
+        bool& underway;
+        ~Over() { underway = false; }
+    } over{jobUnderway_};
     if (!job_.file.empty()) {
         // rename(2) replaces the target in one step: readers see the old file or the new one.
         try {

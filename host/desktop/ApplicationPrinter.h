@@ -76,7 +76,8 @@ class ApplicationPrinter : public PrinterSurface {
     int16_t Copies() const override;
     // At least 1, written into the QPrinter; less raises HostError(InvalidArgument).
     void SetCopies(int16_t copies) override;
-    // The queue's name when the QPrinter prints on a queue, else its output file's name.
+    // The queue's name when the QPrinter prints on a queue, else its output file's name: those
+    // of the job while one is drawn and delivered, else those the QPrinter names now.
     std::string DeviceName() const override;
 
     // The CUPS id of the last job sent to a queue, 0 before the first.
@@ -102,7 +103,8 @@ class ApplicationPrinter : public PrinterSurface {
     Destination CurrentDestination() const;
 
     QPrinter& printer_;
-    Destination job_;  // where the job being drawn goes, fixed at its start
+    Destination job_;           // where the job being drawn goes, fixed at its start
+    bool jobUnderway_ = false;  // from the job's file made to its delivery's end
     int lastJobId_ = 0;
     QString lastFile_;
 };

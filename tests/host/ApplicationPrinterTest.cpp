@@ -190,9 +190,11 @@ TEST_F(ApplicationPrinterTest, ChangesToTheQPrinterCountFromTheNextJobOrPage) {
     ASSERT_TRUE(engine->DocumentPrintText(U"Prima pagina"));
     qprinter_.setPageSize(QPageSize(QPageSize::A4));
     qprinter_.setOutputFileName(File("ignored.pdf"));  // the job's file is chosen at its start
+    EXPECT_EQ(File("a5.pdf").toStdString(), printer_->DeviceName());
     ASSERT_TRUE(engine->DocumentNewPage());
     ASSERT_TRUE(engine->DocumentPrintText(U"Seconda pagina"));
     ASSERT_TRUE(engine->DocumentEnd());
+    EXPECT_EQ(File("ignored.pdf").toStdString(), printer_->DeviceName());
 
     EXPECT_FALSE(QFile::exists(File("ignored.pdf")));
     EXPECT_FALSE(QFile::exists(File("report.pdf")));
