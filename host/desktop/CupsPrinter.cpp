@@ -23,29 +23,30 @@ QPageLayout QueueLayout(const std::string& queue) {
     QPageLayout layout(size, QPageLayout::Portrait, margins, QPageLayout::Millimeter);
     return layout.isValid() ? layout : unseen;
 }
-}  // namespace
 
-std::vector<std::pair<std::string, std::string>> JobAttributes(const JobChoices& choices) {
-    std::vector<std::pair<std::string, std::string>> attributes;
+// The job attributes that carry `choices` to CUPS: "sides", "print-color-mode",
+// "multiple-document-handling" and "page-ranges", each only when chosen.
+std::vector<JobOption> JobAttributes(const JobChoices& choices) {
+    std::vector<JobOption> attributes;
     switch (choices.sides) {
         case Sides::DeviceDefault:
             break;
         case Sides::OneSided:
-            attributes.emplace_back("sides", "one-sided");
+            attributes.push_back({"sides", "one-sided"});
             break;
         case Sides::LongEdge:
-            attributes.emplace_back("sides", "two-sided-long-edge");
+            attributes.push_back({"sides", "two-sided-long-edge"});
             break;
         case Sides::ShortEdge:
-            attributes.emplace_back("sides", "two-sided-short-edge");
+            attributes.push_back({"sides", "two-sided-short-edge"});
             break;
     }
     if (choices.colour)
-        attributes.emplace_back("print-color-mode", *choices.colour ? "color" : "monochrome");
+        attributes.push_back({"print-color-mode", *choices.colour ? "color" : "monochrome"});
     if (choices.collate) {
-        attributes.emplace_back("multiple-document-handling",
-                                *choices.collate ? "separate-documents-collated-copies"
-                                                 : "separate-documents-uncollated-copies");
+        attributes.push_back({"multiple-document-handling",
+                              *choices.collate ? "separate-documents-collated-copies"
+                                               : "separate-documents-uncollated-copies"});
     }
     if (!choices.pages.empty()) {
         std::string ranges;
@@ -54,10 +55,11 @@ std::vector<std::pair<std::string, std::string>> JobAttributes(const JobChoices&
                 ranges += ',';
             ranges += std::to_string(range.first) + "-" + std::to_string(range.last);
         }
-        attributes.emplace_back("page-ranges", ranges);
+        attributes.push_back({"page-ranges", ranges});
     }
     return attributes;
 }
+}  // namespace
 
 CupsPrinter::CupsPrinter(const std::string& queue) : PrinterSurface(queue, QueueLayout(queue)) {}
 

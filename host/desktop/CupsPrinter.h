@@ -1,8 +1,6 @@
 #pragma once
 
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "host/printing/PrinterSurface.h"
 
@@ -17,10 +15,6 @@ namespace impaginatore::host {
 // choices of Choices() (JobAttributes). A queue
 // that is missing, stopped or rejecting jobs, an unreachable server, or a refused job raises
 // HostError(DeviceError), at the first output and again at EndDoc.
-// The job attributes that carry `choices` to CUPS, as libcups's options: "sides",
-// "print-color-mode", "multiple-document-handling" and "page-ranges", each only when chosen.
-std::vector<std::pair<std::string, std::string>> JobAttributes(const JobChoices& choices);
-
 class CupsPrinter : public PrinterSurface {
   public:
     // `queue` is a CUPS destination, "name" or "name/instance". The queue's default media is

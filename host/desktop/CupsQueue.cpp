@@ -462,8 +462,10 @@ Submission SubmitPdf(const std::string& queue, int fd, const JobRequest& job) {
     optionCount = cups.cupsAddIntegerOption("copies", job.copies, optionCount, &options);
     if (!job.media.empty())
         optionCount = cups.cupsAddOption("media", job.media.c_str(), optionCount, &options);
-    for (const auto& [attribute, value] : job.attributes)
-        optionCount = cups.cupsAddOption(attribute.c_str(), value.c_str(), optionCount, &options);
+    for (const JobOption& option : job.attributes) {
+        optionCount =
+            cups.cupsAddOption(option.name.c_str(), option.value.c_str(), optionCount, &options);
+    }
     // Then every option of the destination that the job does not set itself, as lp sends them,
     // but for those libcups adds to describe the queue (its state, make, URI, markers), which
     // are no job's attributes.

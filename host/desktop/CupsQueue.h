@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace impaginatore::host {
@@ -24,14 +23,19 @@ struct Submission {
     std::string error;  // empty when the job was accepted
 };
 
+// A job option as CUPS names it, "sides" = "two-sided-long-edge", say.
+struct JobOption {
+    std::string name;
+    std::string value;
+};
+
 // What a job asks of the queue.
 struct JobRequest {
     std::string title;  // the job's name
     int copies = 1;
     std::string media;  // the sheet as a PWG media name ("iso_a4_210x297mm"); empty: none asked
-    // More job attributes as libcups's options ("sides", "two-sided-long-edge"); they go before
-    // the destination's own options of the same names.
-    std::vector<std::pair<std::string, std::string>> attributes;
+    // More job attributes; they go before the destination's own options of the same names.
+    std::vector<JobOption> attributes;
 };
 
 // Creates a job on `queue` as `request` asks, with the destination's other options (those of
