@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "host/desktop/PictureBox.h"
-#include "surface/MeasuredByPrinter.h"
+#include <impaginatore/host/desktop/PictureBox.h>
+#include <impaginatore/surface/MeasuredByPrinter.h>
 
 namespace impaginatore::host {
 
