@@ -275,12 +275,17 @@ grep -q ' T impaginatore::host::QtHost::QtHost(' <<<"$(exported host_desktop)" |
     fail "shared: the host does not export QtHost's constructor"
 grep -q ' T impaginatore::host::LoadPicture(QString const&)$' <<<"$(exported host_printing)" ||
     fail "shared: the host does not export LoadPicture"
-# The tool keeps its host code in the shared libraries: neither it nor its module has a copy.
+# The tool and its module use the host in the shared libraries: neither holds a copy of either
+# half, and the module loads the same libraries as the tool.
 tool=$work/shared/bin/impagina
 module=$(find "$work/shared" -name impagina-printers.so)
-if grep -q ' T impaginatore::host::LoadPicture(' <<<"$(nm -C --defined-only "$tool" "$module")"; then
-    fail "shared: the tool or its module holds its own copy of the host"
-fi
+[[ -f "$module" ]] || fail "shared: no installed printing module"
+copies=$(nm -C --defined-only "$tool" "$module" |
+         grep -E ' T impaginatore::host::(LoadPicture\(|QtHost::QtHost\()' || true)
+[[ -z "$copies" ]] || fail "shared: the tool or its module holds its own copy of the host: $copies"
+desktop=$(ldd "$module" | awk '$1 == "libimpaginatore_host_desktop.so.0.1" { print $3 }')
+[[ -n "$desktop" && "$(realpath "$desktop")" == "$shared_lib/libimpaginatore_host_desktop.so.0.1.0" ]] ||
+    fail "shared: the printing module does not load the installed desktop half ($desktop)"
 check_prefix shared "$work/shared"
 
 echo "install-and-use: from the sources, with find_package and with pkg-config, static and shared, the program prints"
