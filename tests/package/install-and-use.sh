@@ -4,12 +4,13 @@
 # find_package(Impaginatore COMPONENTS engine host) on an installed prefix, and with pkg-config
 # on it, each on static and on shared libraries. Every build runs the program with no display
 # (it must choose Qt's offscreen platform itself), checks the PDF it prints, and checks that a
-# missing picture is one line on standard error. The static prefix is the given build installed;
-# the shared one is the shared add_subdirectory() build installed. Both prefixes are checked for
-# their layout (headers, pkg-config files, sample text, no internal target exported), the
-# package's components (a missing one, or one whose dependencies are missing, is not found
-# without stopping the configuration), the shared libraries' versions and exported symbols, and
-# the installed tool with its printing module.
+# missing picture is one line on standard error. The given build (static or shared) is
+# installed into one prefix; the other kind of libraries, built from the sources as a
+# subproject, is installed into the other. Both prefixes are checked for their layout (headers,
+# pkg-config files, sample text, no internal target exported), the package's components (a
+# missing one, or one whose dependencies are missing, is not found without stopping the
+# configuration) and the installed tool with its printing module; the shared one also for its
+# libraries' versions and exported symbols.
 #   install-and-use.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
@@ -236,56 +237,77 @@ CMAKE
     check_linkage "$kind pkg-config" "$work/$kind-pkg-config-hello" "$kind" "$libdir"
 }
 
-# The static libraries: the given build, installed; and the sources built as a subproject.
-cmake --install "$build" --prefix "$work/static" >"$work/install-static.log"
-logged "$work/static-subdirectory.log" cmake -S "$work/consumer" -B "$work/static-subdirectory" \
-    -G Ninja -DIMPAGINATORE_SOURCE="$source"
-logged "$work/static-subdirectory-build.log" cmake --build "$work/static-subdirectory" --target hello
-check_program "static add_subdirectory" "$work/static-subdirectory/hello"
-check_linkage "static add_subdirectory" "$work/static-subdirectory/hello" static
+# The shared libraries of a prefix: their names and versions, the engine's and the host's
+# interfaces exported, and the tool with its module on them.
+check_shared_libraries() {
+    local prefix=$1
+    local shared_lib tool module copies desktop
+    # The shared libraries' names, versions, and the engine's and host's interfaces exported.
+    shared_lib=$(dirname "$(find "$prefix" -name libimpaginatore_engine.so.0.1.0)")
+    [[ -d "$shared_lib" ]] || fail "shared: no libimpaginatore_engine.so.0.1.0"
+    local library file soname
+    for library in surface engine pdf host_printing host_desktop; do
+        file=$shared_lib/libimpaginatore_$library.so
+        [[ -L "$file" && "$(readlink "$file")" == "libimpaginatore_$library.so.0.1" &&
+           -L "$file.0.1" && "$(readlink "$file.0.1")" == "libimpaginatore_$library.so.0.1.0" ]] ||
+            fail "shared: libimpaginatore_$library.so is not linked to its soname and version"
+        soname=$(readelf -d "$file.0.1.0" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+        [[ "$soname" == "libimpaginatore_$library.so.0.1" ]] ||
+            fail "shared: libimpaginatore_$library's soname is $soname"
+    done
+    # Symbols are read whole before grep -q, which would leave nm writing into a closed pipe.
+    exported() { nm -DC --defined-only "$shared_lib/libimpaginatore_$1.so.0.1.0"; }
+    grep -q ' T impaginatore::Impaginatore::DocumentStart()$' <<<"$(exported engine)" ||
+        fail "shared: the engine does not export Impaginatore::DocumentStart"
+    grep -q ' T impaginatore::host::QtHost::QtHost(' <<<"$(exported host_desktop)" ||
+        fail "shared: the host does not export QtHost's constructor"
+    grep -q ' T impaginatore::host::LoadPicture(QString const&)$' <<<"$(exported host_printing)" ||
+        fail "shared: the host does not export LoadPicture"
+    # The tool and its module use the host in the shared libraries: neither holds a copy of either
+    # half, and the module loads the same libraries as the tool.
+    tool=$prefix/bin/impagina
+    module=$(find "$prefix" -name impagina-printers.so)
+    [[ -f "$module" ]] || fail "shared: no installed printing module"
+    copies=$(nm -C --defined-only "$tool" "$module" |
+             grep -E ' T impaginatore::host::(LoadPicture\(|QtHost::QtHost\()' || true)
+    [[ -z "$copies" ]] || fail "shared: the tool or its module holds its own copy of the host: $copies"
+    # The tool itself starts without the desktop half, Qt Widgets and Print Support, as when static.
+    if grep -E 'libimpaginatore_host_desktop|libQt6(Widgets|PrintSupport)' <<<"$(ldd "$tool")"; then
+        fail "shared: the tool loads the desktop half of the host or its Qt modules at start"
+    fi
+    desktop=$(ldd "$module" | awk '$1 == "libimpaginatore_host_desktop.so.0.1" { print $3 }')
+    [[ -n "$desktop" && "$(realpath "$desktop")" == "$shared_lib/libimpaginatore_host_desktop.so.0.1.0" ]] ||
+        fail "shared: the printing module does not load the installed desktop half ($desktop)"
+}
+
+# The given build is installed, and built again from the sources as a subproject (the program
+# alone); the other kind of libraries is built from the sources as a subproject, everything (the
+# tool and the window too), and installed.
+given=static
+if grep -Eqi '^BUILD_SHARED_LIBS:BOOL=(ON|TRUE|YES|Y|1)$' "$build/CMakeCache.txt"; then
+    given=shared
+fi
+if [[ $given == static ]]; then other=shared; else other=static; fi
+shared_option() { if [[ $1 == shared ]]; then echo ON; else echo OFF; fi; }
+
+cmake --install "$build" --prefix "$work/$given" >"$work/install-$given.log"
+logged "$work/$given-subdirectory.log" cmake -S "$work/consumer" -B "$work/$given-subdirectory" \
+    -G Ninja -DIMPAGINATORE_SOURCE="$source" -DBUILD_SHARED_LIBS="$(shared_option "$given")"
+logged "$work/$given-subdirectory-build.log" cmake --build "$work/$given-subdirectory" --target hello
+check_program "$given add_subdirectory" "$work/$given-subdirectory/hello"
+check_linkage "$given add_subdirectory" "$work/$given-subdirectory/hello" "$given" \
+    "$work/$given-subdirectory/impaginatore"
+
+logged "$work/$other-subdirectory.log" cmake -S "$work/consumer" -B "$work/$other-subdirectory" \
+    -G Ninja -DIMPAGINATORE_SOURCE="$source" -DBUILD_SHARED_LIBS="$(shared_option "$other")"
+logged "$work/$other-subdirectory-build.log" cmake --build "$work/$other-subdirectory"
+check_program "$other add_subdirectory" "$work/$other-subdirectory/hello"
+check_linkage "$other add_subdirectory" "$work/$other-subdirectory/hello" "$other" \
+    "$work/$other-subdirectory/impaginatore"
+cmake --install "$work/$other-subdirectory" --prefix "$work/$other" >"$work/install-$other.log"
+
+check_shared_libraries "$work/shared"
 check_prefix static "$work/static"
-
-# The shared libraries: the sources built as a subproject, everything (the tool and the window
-# too), installed.
-shared=$work/shared-subdirectory
-logged "$work/shared-subdirectory.log" cmake -S "$work/consumer" -B "$shared" -G Ninja \
-    -DIMPAGINATORE_SOURCE="$source" -DBUILD_SHARED_LIBS=ON
-logged "$work/shared-subdirectory-build.log" cmake --build "$shared"
-check_program "shared add_subdirectory" "$shared/hello"
-check_linkage "shared add_subdirectory" "$shared/hello" shared "$shared/impaginatore"
-cmake --install "$shared" --prefix "$work/shared" >"$work/install-shared.log"
-
-# The shared libraries' names, versions, and the engine's and host's interfaces exported.
-shared_lib=$(dirname "$(find "$work/shared" -name libimpaginatore_engine.so.0.1.0)")
-[[ -d "$shared_lib" ]] || fail "shared: no libimpaginatore_engine.so.0.1.0"
-for library in surface engine pdf host_printing host_desktop; do
-    file=$shared_lib/libimpaginatore_$library.so
-    [[ -L "$file" && "$(readlink "$file")" == "libimpaginatore_$library.so.0.1" &&
-       -L "$file.0.1" && "$(readlink "$file.0.1")" == "libimpaginatore_$library.so.0.1.0" ]] ||
-        fail "shared: libimpaginatore_$library.so is not linked to its soname and version"
-    soname=$(readelf -d "$file.0.1.0" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
-    [[ "$soname" == "libimpaginatore_$library.so.0.1" ]] ||
-        fail "shared: libimpaginatore_$library's soname is $soname"
-done
-# Symbols are read whole before grep -q, which would leave nm writing into a closed pipe.
-exported() { nm -DC --defined-only "$shared_lib/libimpaginatore_$1.so.0.1.0"; }
-grep -q ' T impaginatore::Impaginatore::DocumentStart()$' <<<"$(exported engine)" ||
-    fail "shared: the engine does not export Impaginatore::DocumentStart"
-grep -q ' T impaginatore::host::QtHost::QtHost(' <<<"$(exported host_desktop)" ||
-    fail "shared: the host does not export QtHost's constructor"
-grep -q ' T impaginatore::host::LoadPicture(QString const&)$' <<<"$(exported host_printing)" ||
-    fail "shared: the host does not export LoadPicture"
-# The tool and its module use the host in the shared libraries: neither holds a copy of either
-# half, and the module loads the same libraries as the tool.
-tool=$work/shared/bin/impagina
-module=$(find "$work/shared" -name impagina-printers.so)
-[[ -f "$module" ]] || fail "shared: no installed printing module"
-copies=$(nm -C --defined-only "$tool" "$module" |
-         grep -E ' T impaginatore::host::(LoadPicture\(|QtHost::QtHost\()' || true)
-[[ -z "$copies" ]] || fail "shared: the tool or its module holds its own copy of the host: $copies"
-desktop=$(ldd "$module" | awk '$1 == "libimpaginatore_host_desktop.so.0.1" { print $3 }')
-[[ -n "$desktop" && "$(realpath "$desktop")" == "$shared_lib/libimpaginatore_host_desktop.so.0.1.0" ]] ||
-    fail "shared: the printing module does not load the installed desktop half ($desktop)"
 check_prefix shared "$work/shared"
 
 echo "install-and-use: from the sources, with find_package and with pkg-config, static and shared, the program prints"
