@@ -5,10 +5,13 @@
 namespace impaginatore::demo {
 
 void MessageBoxShell::ShowFailure(QWidget* owner, const QString& title, const QString& text,
-                                  const QString& detail) {
+                                  const ErrorReport& error) {
     QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, owner);
-    if (!detail.isEmpty())
-        box.setInformativeText(detail);
+    if (!error.sentence.isEmpty())
+        box.setInformativeText(error.sentence);
+    // The detail is in the host's words, English: out of sight until asked for.
+    if (!error.detail.isEmpty())
+        box.setDetailedText(error.detail);
     box.exec();
 }
 

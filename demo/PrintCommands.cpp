@@ -29,23 +29,10 @@ std::u32string_view Piece(std::u32string_view text, int64_t first, int64_t last)
     return text.substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1));
 }
 
-// What the failure message says of an error that reached a command. A number the engine cannot
-// convert comes from margins too large for their unit (in the window nothing else grows so big):
-// it is said so, not in the engine's words.
-QString FailureDetail(const std::exception& error) {
-    const auto* hostError = dynamic_cast<const HostError*>(&error);
-    if (hostError && hostError->Code() == ErrorCode::Overflow) {
-        return QString::fromUtf8(
-            "I margini sono troppo grandi per l'unità di misura scelta: ridurli o sceglierne "
-            "un'altra e ripetere la stampa.");
-    }
-    return QString::fromUtf8(error.what());
-}
-
 }  // namespace
 
-void PrinterForm::ShowFailure(const QString& detail) {
-    shell_.ShowFailure(this, ApplicationTitle(), QString::fromUtf8(kFailureText), detail);
+void PrinterForm::ShowFailure(const ErrorReport& error) {
+    shell_.ShowFailure(this, ApplicationTitle(), QString::fromUtf8(kFailureText), error);
 }
 
 void PrinterForm::RunCommand(const std::function<void()>& command) {
@@ -59,7 +46,7 @@ void PrinterForm::RunCommand(const std::function<void()>& command) {
         } catch (const std::exception&) {
             // Ending a job on a failed printer may fail too; the document is closed anyway.
         }
-        ShowFailure(FailureDetail(error));
+        ShowFailure(ReportOf(error));
     }
 }
 
@@ -193,30 +180,20 @@ void PrinterForm::Cm_Anteprima_Click() {
     RunCommand([this] {
         if (!ApplyOptions() || !RoomOrWarn())
             return;
-        const SurfacePtr printer = host_.Printer();
-        const SurfacePtr preview = shell_.OpenPreview(printer);
-        if (!preview) {
+        // The text cannot change while the preview is open: its dialog is modal.
+        const std::u32string text = SampleText();
+        // The one call of "Stampa Solo Testo", made on the host's current printer: the shell
+        // makes a stand-in for the printer current while it lays the pages out, so they break
+        // as on paper, and the printer itself when the user prints from the preview.
+        const auto printText = [this, text](Host&) {
+            if (!MyPrinter->PrintText(text))
+                ShowFailure();
+        };
+        if (!shell_.Preview(this, host_, printText)) {
             shell_.ShowWarning(
                 this, ApplicationTitle(),
                 QString::fromUtf8("L'anteprima non è disponibile su questo sistema."));
-            return;
         }
-        // The engine prints on the host's current printer. The preview takes its place for this
-        // one call, so the text is laid out as "Stampa Solo Testo" lays it out on paper, with
-        // its page breaks; the printer comes back before anything else can run, whatever the
-        // call raises.
-        host_.SetPrinter(preview);
-        bool printed = false;
-        try {
-            printed = MyPrinter->PrintText(SampleText());
-        } catch (...) {
-            host_.SetPrinter(printer);
-            throw;
-        }
-        host_.SetPrinter(printer);
-        if (!printed)
-            ShowFailure();
-        shell_.ShowPreview();
     });
 }
 

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFont>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
@@ -71,7 +70,7 @@ QComboBox* NewSelectionList(QWidget* parent, const auto& entries) {
 }  // namespace
 
 QString ApplicationTitle() {
-    return QGuiApplication::applicationDisplayName();
+    return QStringLiteral("Impaginatore");
 }
 
 PrinterForm::PrinterForm(Host& host, FormShell& shell, QString programFolder, QWidget* parent)

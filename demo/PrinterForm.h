@@ -105,7 +105,7 @@ class PrinterForm : public QWidget {
     void Place(QWidget* control, const TwipsRect& twips);
 
     // The failure message, with what went wrong underneath when known.
-    void ShowFailure(const QString& detail = {});
+    void ShowFailure(const ErrorReport& error = {});
     // Runs one command. An error raised inside it ends the document the command may have left
     // open and shows the failure message with the error's own text, so later commands work.
     void RunCommand(const std::function<void()>& command);
@@ -125,7 +125,8 @@ class PrinterForm : public QWidget {
     Picture samplePicture_;
 };
 
-// The application's title, which titles the window's message boxes.
+// The application's title, "Impaginatore", which titles the window's message boxes. It is not
+// Qt's application display name: Qt would append that to the window's caption.
 QString ApplicationTitle();
 
 }  // namespace impaginatore::demo

@@ -3,11 +3,13 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QMessageBox>
 #include <exception>
 
+#include "demo/ErrorReport.h"
+#include "demo/FormShell.h"
 #include "demo/PreviewShell.h"
 #include "demo/PrinterForm.h"
+#include "demo/Translations.h"
 #include "host/desktop/QtHost.h"
 
 namespace {
@@ -25,8 +27,10 @@ QString SampleFolder() {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // No display name: Qt would add it to every window's title, and the window's caption is
+    // to read exactly as it is written. The message boxes carry the application's title.
     QApplication::setApplicationName(QStringLiteral("impaginatore-demo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Impaginatore"));
+    const impaginatore::demo::ItalianTranslations translations;
     try {
         impaginatore::host::QtHost host;
         host.SetJobName(QStringLiteral("Impaginatore"));
@@ -36,10 +40,10 @@ int main(int argc, char** argv) {
         return QApplication::exec();
     } catch (const std::exception& error) {
         // The window cannot exist without its engine, which reads the current printer when made.
-        QMessageBox box(QMessageBox::Critical, impaginatore::demo::ApplicationTitle(),
-                        QStringLiteral("Impossibile avviare il programma."), QMessageBox::Ok);
-        box.setInformativeText(QString::fromUtf8(error.what()));
-        box.exec();
+        impaginatore::demo::MessageBoxShell().ShowFailure(
+            nullptr, impaginatore::demo::ApplicationTitle(),
+            QStringLiteral("Impossibile avviare il programma."),
+            impaginatore::demo::ReportOf(error));
         return 1;
     }
 }

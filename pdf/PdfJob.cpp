@@ -15,6 +15,20 @@ namespace impaginatore::host::pdf {
 
 namespace {
 constexpr double kPointsPerTwip = 1.0 / 20;
+
+// `image` in shades of grey (qGray of each pixel), its transparency kept.
+QImage GreyOf(const QImage& image) {
+    QImage grey = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < grey.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(grey.scanLine(y));
+        for (int x = 0; x < grey.width(); ++x) {
+            const int level = qGray(row[x]);
+            row[x] = qRgba(level, level, level, qAlpha(row[x]));
+        }
+    }
+    return grey;
+}
+
 // A glyph that lands within this distance (twips) of where the font's widths put it is left
 // there. Text extractors read a word's edges from its first glyph's position and its last
 // glyph's position and width, so those glyphs are held within 1/2500 of a point (adjustments
@@ -112,7 +126,9 @@ void PdfJob::EndPage() {
     pageIds_.push_back(writer_.WriteObject(page));
 }
 
-void PdfJob::SetColour(const QColor& colour) {
+void PdfJob::SetColour(const QColor& wanted) {
+    const QColor colour =
+        grey_ ? QColor(qGray(wanted.rgb()), qGray(wanted.rgb()), qGray(wanted.rgb())) : wanted;
     if (colour == colour_)
         return;
     colour_ = colour;
@@ -351,7 +367,8 @@ void PdfJob::DrawGlyphPictures(const PdfFont& font, const QRawFont& face, const 
             if (!drawn.image.isNull()) {
                 picture.name = "G" + std::to_string(glyphPictureIds_.size() + 1);
                 picture.box = drawn.box;
-                glyphPictureIds_.emplace_back(picture.name, WriteImage(writer_, drawn.image));
+                glyphPictureIds_.emplace_back(
+                    picture.name, WriteImage(writer_, grey_ ? GreyOf(drawn.image) : drawn.image));
             }
         }
         if (picture.name.empty())
@@ -409,7 +426,9 @@ void PdfJob::DrawImage(const Picture& picture, const QImage& image, const QRectF
         }
     }
     if (!written) {
-        const int id = WriteImage(writer_, image, picture.Jpeg().get());
+        // A grey job writes the picture's grey pixels, not its JPEG file's colours.
+        const int id = grey_ ? WriteImage(writer_, GreyOf(image))
+                             : WriteImage(writer_, image, picture.Jpeg().get());
         images_.push_back({pixels, id, "Im" + std::to_string(images_.size() + 1)});
         written = &images_.back();
     }

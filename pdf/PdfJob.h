@@ -56,6 +56,11 @@ class PdfJob {
     // Writes the page begun last.
     void EndPage();
 
+    // Whether the job is drawn in shades of grey: every colour set afterwards and every picture
+    // (colour glyphs included) written afterwards becomes its grey (Qt's qGray weights), as a
+    // printer set to grey prints it. Set it before drawing; off unless set.
+    void SetGrey(bool grey) { grey_ = grey; }
+
     // The colour of the text and rectangles drawn next.
     void SetColour(const QColor& colour);
 
@@ -125,6 +130,7 @@ class PdfJob {
     std::string content_;
     std::string mediaBox_;
     QColor colour_;
+    bool grey_ = false;
     const PdfFont* currentFont_ = nullptr;
     double currentSize_ = 0;
     bool silent_ = false;

@@ -35,6 +35,7 @@ constexpr double kCancelSeconds = 5;
 // the queues.
 #define IMPAGINATORE_CUPS_FUNCTIONS(X) \
     X(cupsAddIntegerOption)            \
+    X(cupsAddOption)                   \
     X(cupsCancelJob2)                  \
     X(cupsCreateJob)                   \
     X(cupsDoRequest)                   \
@@ -376,7 +377,8 @@ std::optional<std::string> QueueProblem(const std::string& queue) {
     return std::nullopt;
 }
 
-Submission SubmitPdf(const std::string& queue, int fd, const std::string& title, int copies) {
+Submission SubmitPdf(const std::string& queue, int fd, const std::string& title, int copies,
+                     const std::vector<JobOption>& jobOptions) {
     Submission result;
     // A stream of its own over a copy of the descriptor, read from the start.
     const int copy = dup(fd);
@@ -398,6 +400,10 @@ Submission SubmitPdf(const std::string& queue, int fd, const std::string& title,
     cups_option_t* options = nullptr;
     int optionCount = 0;
     optionCount = cups.cupsAddIntegerOption("copies", copies, optionCount, &options);
+    for (const JobOption& option : jobOptions) {
+        optionCount =
+            cups.cupsAddOption(option.name.c_str(), option.value.c_str(), optionCount, &options);
+    }
     http.Restart();
     const int jobId =
         cups.cupsCreateJob(http.get(), name.c_str(), title.c_str(), optionCount, options);

@@ -23,12 +23,20 @@ struct Submission {
     std::string error;  // empty when the job was accepted
 };
 
-// Creates a job named `title` with `copies` copies on `queue` and sends it the PDF file open
-// for reading as `fd`, from its start (the descriptor stays open), its length stated, so that
-// the server drops a document that arrives cut off. A job that CUPS created but that did not
-// arrive whole and confirmed (refused, timed out, interrupted) is cancelled on a new connection,
-// waiting at most 5 s for the server to confirm it; the error says whether anything may print.
-Submission SubmitPdf(const std::string& queue, int fd, const std::string& title, int copies);
+// A job option as CUPS names it, "sides" = "two-sided-long-edge", say.
+struct JobOption {
+    std::string name;
+    std::string value;
+};
+
+// Creates a job named `title` with `copies` copies and the `options` on `queue` and sends it the
+// PDF file open for reading as `fd`, from its start (the descriptor stays open), its length
+// stated, so that the server drops a document that arrives cut off. A job that CUPS created but
+// that did not arrive whole and confirmed (refused, timed out, interrupted) is cancelled on a
+// new connection, waiting at most 5 s for the server to confirm it; the error says whether
+// anything may print.
+Submission SubmitPdf(const std::string& queue, int fd, const std::string& title, int copies,
+                     const std::vector<JobOption>& options = {});
 
 // The server's queues as libcups lists them (an instance as "name/instance"), and the default.
 struct QueueList {

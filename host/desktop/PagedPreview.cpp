@@ -11,6 +11,7 @@ PictureBox& PreviewPrinter::Page() {
         auto page = std::make_shared<PictureBox>();
         page->SetPageSize(ScaleWidth(), ScaleHeight());
         pages_.push_back(std::move(page));
+        texts_.emplace_back();
         pageStarted_ = true;
     }
     PictureBox& page = *pages_.back();
@@ -24,6 +25,7 @@ void PreviewPrinter::Print(std::u32string_view text) {
     page.SetCurrentX(CurrentX());
     page.SetCurrentY(CurrentY());
     page.Print(text);
+    texts_.back().push_back({std::u32string(text), CurrentX(), CurrentY()});
     AdvanceLine(text);  // by the printer's own line height
 }
 

@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QString>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <impaginatore/host/desktop/PictureBox.h>
@@ -20,10 +21,21 @@ namespace impaginatore::host {
 // pages of a later job, after EndDoc, follow on new pages.
 class PreviewPrinter : public MeasuredByPrinter {
   public:
+    // One Print call on a page: the text and where it was drawn, in twips from the top-left
+    // corner of the printable area.
+    struct PrintedText {
+        std::u32string text;
+        float x = 0;
+        float y = 0;
+    };
+
     using MeasuredByPrinter::MeasuredByPrinter;  // on the printer the preview stands for
 
     // The pages drawn so far, first to last; one exists as soon as anything was output.
     const std::vector<std::shared_ptr<PictureBox>>& Pages() const { return pages_; }
+    // What was printed on page `page` (from 0), in the order of the calls. Raises
+    // std::out_of_range for a page that does not exist.
+    const std::vector<PrintedText>& TextsOnPage(size_t page) const { return texts_.at(page); }
 
     void Print(std::u32string_view text) override;
     void PaintPicture(const Picture& picture, float x, float y) override;
@@ -36,7 +48,8 @@ class PreviewPrinter : public MeasuredByPrinter {
     PictureBox& Page();
 
     std::vector<std::shared_ptr<PictureBox>> pages_;
-    bool pageStarted_ = false;  // the last page in pages_ is the one being drawn
+    std::vector<std::vector<PrintedText>> texts_;  // one list for each of pages_
+    bool pageStarted_ = false;                     // the last page in pages_ is the one being drawn
 };
 
 // The pages of a preview, as they were when the window was made, one below the other on a dark

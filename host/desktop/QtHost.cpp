@@ -80,6 +80,12 @@ std::vector<std::shared_ptr<Surface>> QtHost::Printers() {
     return printers;
 }
 
+std::shared_ptr<ApplicationPrinter> QtHost::WrapPrinter(QPrinter& printer) const {
+    auto wrapped = std::make_shared<ApplicationPrinter>(printer);
+    wrapped->SetJobName(jobName_);
+    return wrapped;
+}
+
 std::shared_ptr<StdFont> QtHost::NewStdFont() {
     return NewDefaultStdFont();
 }

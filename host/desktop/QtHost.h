@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include <impaginatore/host/desktop/ApplicationPrinter.h>
 #include <impaginatore/host/desktop/CupsPrinter.h>
 #include <impaginatore/host/desktop/QtPrintDialog.h>
 #include <impaginatore/host/desktop/UnreachableServerPrinter.h>
@@ -44,6 +45,14 @@ class QtHost : public Host {
     QtPrintDialog& QtDialog() { return dialog_; }
 
     const std::shared_ptr<PdfFilePrinter>& PdfPrinter() const { return pdf_; }
+    // A printer over the application's own QPrinter (ApplicationPrinter: where it prints, what
+    // it reads from the QPrinter and when); jobs without the QPrinter's document name take this
+    // host's job name as it is now. It is not a member of Printers(): make it current with
+    // SetPrinter(host.WrapPrinter(qprinter)), for every engine on this host, until another
+    // printer is set or the Print dialog chooses one, or hand it to one engine through an
+    // OwnPrinterHost. The QPrinter stays the application's and must outlive the printer
+    // returned and every use of it.
+    std::shared_ptr<ApplicationPrinter> WrapPrinter(QPrinter& printer) const;
     // The name given to every printer's jobs; the application's name when it has one.
     void SetJobName(const QString& name);
 

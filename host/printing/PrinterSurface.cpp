@@ -39,7 +39,7 @@ PrinterSurface::~PrinterSurface() = default;
 
 void PrinterSurface::Fail(const QString& what) const {
     throw HostError(ErrorCode::DeviceError, QStringLiteral("printer \"%1\": %2")
-                                                .arg(QString::fromStdString(deviceName_), what)
+                                                .arg(QString::fromStdString(DeviceName()), what)
                                                 .toStdString());
 }
 
@@ -59,7 +59,7 @@ QString PrinterSurface::WithFileError(const QString& what) const {
     return what + QStringLiteral(": ") + reason;
 }
 
-QPageLayout PrinterSurface::OrientedLayout() const {
+QPageLayout PrinterSurface::PageLayout() const {
     if (orientation_ == 1)
         return portrait_;
     // The sheet turned a quarter clockwise: its left edge goes to the top.
@@ -69,11 +69,11 @@ QPageLayout PrinterSurface::OrientedLayout() const {
 }
 
 float PrinterSurface::ScaleWidth() const {
-    return static_cast<float>(OrientedLayout().paintRectPixels(kResolution).width());
+    return static_cast<float>(PageLayout().paintRectPixels(kResolution).width());
 }
 
 float PrinterSurface::ScaleHeight() const {
-    return static_cast<float>(OrientedLayout().paintRectPixels(kResolution).height());
+    return static_cast<float>(PageLayout().paintRectPixels(kResolution).height());
 }
 
 void PrinterSurface::SetOrientation(int16_t orientation) {
@@ -100,8 +100,9 @@ void PrinterSurface::StartJobIfNeeded() {
     auto job = std::make_unique<Job>();
     job->file = CreateJobFile();
     job->pdf = std::make_unique<pdf::PdfJob>(*job->file, kCompression);
-    job->pdf->BeginPage(OrientedLayout());
-    job->ticket.title = jobName_;
+    job->pdf->SetGrey(DrawsInGrey());
+    job->pdf->BeginPage(PageLayout());
+    job->ticket.title = JobTitle();
     job->ticket.started = QDateTime::currentDateTime();
     job->ticket.pages = 1;
     job_ = std::move(job);
@@ -198,7 +199,7 @@ void PrinterSurface::NewPage() {
     Output([&] {
         try {
             job_->pdf->EndPage();
-            job_->pdf->BeginPage(OrientedLayout());
+            job_->pdf->BeginPage(PageLayout());
         } catch (const pdf::PdfWriteError&) {
             Fail(WithFileError(QStringLiteral("cannot start a new page")));
         }
@@ -230,7 +231,7 @@ void PrinterSurface::EndDoc() {
                  .arg(file.Name(), file.errorString()));
     }
     file.close();
-    job->ticket.copies = copies_;
+    job->ticket.copies = Copies();
     Deliver(file, job->ticket);
 }
 

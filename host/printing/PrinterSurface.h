@@ -59,7 +59,7 @@ class PrinterSurface : public TwipSurface {
     // afterwards take it; the page being drawn keeps its own.
     void SetOrientation(int16_t orientation) override;
     int16_t Copies() const override { return copies_; }
-    // At least 1; applies to the whole job when it is delivered.
+    // At least 1; Copies() at EndDoc applies to the whole job when it is delivered.
     void SetCopies(int16_t copies) override;
     std::string DeviceName() const override { return deviceName_; }
 
@@ -83,7 +83,20 @@ class PrinterSurface : public TwipSurface {
     // device. Raises the device error when the device does not take it.
     virtual void Deliver(JobFile& file, const JobTicket& ticket) = 0;
 
-    // The device error: "printer "<name>": <what>".
+    // The sheet, its unprintable margins and its orientation for a page begun now: the sheet
+    // given at construction turned to Orientation(). A printer whose settings live elsewhere
+    // (an application's QPrinter) reads them here; ScaleWidth, ScaleHeight and every page of a
+    // job come from this.
+    virtual QPageLayout PageLayout() const;
+
+    // Whether the job being started is drawn in shades of grey (pdf::PdfJob::SetGrey); asked
+    // after CreateJobFile. No, unless a printer is set to print in grey.
+    virtual bool DrawsInGrey() const { return false; }
+
+    // The title of a job started now; JobName() unless a printer has one of its own.
+    virtual QString JobTitle() const { return jobName_; }
+
+    // The device error: "printer "<DeviceName()>": <what>".
     [[noreturn]] void Fail(const QString& what) const;
     // `what`, followed by the job file's error when writing it failed.
     QString WithFileError(const QString& what) const;
@@ -91,7 +104,6 @@ class PrinterSurface : public TwipSurface {
   private:
     struct Job;
 
-    QPageLayout OrientedLayout() const;
     void StartJobIfNeeded();
     // Starts the job if needed and draws on it; a fault is remembered for EndDoc and rethrown.
     template <typename Draw>

@@ -94,9 +94,9 @@ TEST_F(BadInputCommands, MarginsAreRefusedOrPrintAllTheText) {
                 command->click();
                 ASSERT_EQ(1u, shell.messages.size()) << shell.Describe();
                 EXPECT_TRUE(shell.messages[0].text.contains(QString::fromUtf8(row.message)) ||
-                            shell.messages[0].detail.contains(QString::fromUtf8(row.message)))
+                            shell.messages[0].sentence.contains(QString::fromUtf8(row.message)))
                     << shell.Describe();
-                EXPECT_FALSE(shell.messages[0].detail.contains(QStringLiteral("overflow")))
+                EXPECT_FALSE(shell.messages[0].sentence.contains(QStringLiteral("overflow")))
                     << "the window's words, not the engine's";
                 EXPECT_EQ(before, Files()) << "no PDF";
                 EXPECT_TRUE(shell.preview->Printed().empty()) << shell.preview->LogText();

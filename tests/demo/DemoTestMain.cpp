@@ -23,6 +23,5 @@ int main(int argc, char** argv) {
     }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName("Impaginatore Prove");
     return RUN_ALL_TESTS();
 }

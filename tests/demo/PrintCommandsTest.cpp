@@ -150,7 +150,8 @@ TEST_F(PrintCommands, AFailedOperationShowsTheFailureMessageWithTheApplicationsT
     EXPECT_EQ(ShownMessage::Failure, message.kind);
     EXPECT_EQ("Errore nella operazione!", message.text.toStdString());
     EXPECT_EQ(demo::ApplicationTitle(), message.title);
-    EXPECT_EQ("Impaginatore Prove", message.title.toStdString());
+    EXPECT_EQ("Impaginatore", message.title.toStdString());
+    EXPECT_TRUE(message.sentence.isEmpty());
     EXPECT_TRUE(message.detail.isEmpty());
 }
 
@@ -396,7 +397,8 @@ TEST_F(PrintCommands, AnErrorInsideTheEngineIsReportedAndTheDocumentEnded) {
         (form.get()->*row.button)->click();
         ASSERT_EQ(1u, shell.messages.size()) << shell.Describe();
         EXPECT_EQ("Errore nella operazione!", shell.messages[0].text.toStdString());
-        EXPECT_EQ("the test surface refuses Print", shell.messages[0].detail.toStdString());
+        EXPECT_EQ("Error 482: the test surface refuses Print",
+                  shell.messages[0].detail.toStdString());
         EXPECT_EQ(1, Printer().JobsEnded()) << "the document was ended";
 
         host.SetPrinter(host.AddPrinter("Funzionante"));
@@ -448,7 +450,7 @@ TEST_F(PrintCommands, AComposedDocumentThatFailsOnItsSecondPageLeavesThePanelsSe
         form->Op_Margine[2]->setChecked(true);  // centred
         form->Command1->click();
         ASSERT_EQ(1u, shell.messages.size()) << shell.Describe();
-        EXPECT_EQ("the printer stopped", shell.messages[0].detail.toStdString());
+        EXPECT_EQ("Error 482: the printer stopped", shell.messages[0].detail.toStdString());
         EXPECT_EQ(1, std::count(Printer().Log().begin(), Printer().Log().end(), "newpage"))
             << "it failed on the second page\n"
             << Printer().LogText();
@@ -477,7 +479,7 @@ TEST_F(PrintCommands, AShrunkenMarginThatOverflowsIsReported) {
     form->Command1->click();
     ASSERT_EQ(1u, shell.messages.size()) << shell.Describe();
     EXPECT_EQ("Errore nella operazione!", shell.messages[0].text.toStdString());
-    EXPECT_TRUE(shell.messages[0].detail.startsWith(
+    EXPECT_TRUE(shell.messages[0].sentence.startsWith(
         QString::fromUtf8("I margini sono troppo grandi per l'unità di misura scelta")))
         << shell.Describe();
     EXPECT_EQ(1, Printer().JobsEnded());

@@ -8,12 +8,17 @@
 #include <QPushButton>
 #include <QThread>
 #include <chrono>
+#include <memory>
+#include <vector>
 
 #include "demo/PrinterForm.h"
+#include "demo/Translations.h"
 #include "host/desktop/CupsPrinter.h"
 #include "host/desktop/PagedPreview.h"
+#include "host/desktop/PreviewDialog.h"
 #include "host/desktop/QtHost.h"
 #include "tests/demo/AnsweredPreviewShell.h"
+#include "tests/demo/DialogTexts.h"
 #include "tests/demo/RecordingShell.h"
 #include "tests/host/CupsJobs.h"
 #include "tests/host/PdfDocument.h"
@@ -86,10 +91,15 @@ TEST(CupsCommands, TheQueueChosenInTheDialogPrintsTheSampleAndSizesThePreview) {
     EXPECT_GT(pdf.PageSize(0).width(), pdf.PageSize(0).height());
     EXPECT_FALSE(pdf.Words(0).empty());
 
+    std::vector<std::shared_ptr<host::PictureBox>> pages;
+    std::shared_ptr<Surface> previewedFor;
+    shell.answer = [&](host::PreviewDialog& dialog) {
+        pages = dialog.Preview().Pages();
+        previewedFor = dialog.Printer();
+    };
     form.Cm_Anteprima->click();
     EXPECT_EQ("", shell.messages);
-    ASSERT_NE(nullptr, shell.Window());
-    const auto& pages = shell.Window()->Pages();
+    EXPECT_EQ(queue, previewedFor) << "the preview is of the queue chosen";
     EXPECT_EQ(static_cast<size_t>(pdf.Pages()), pages.size()) << "the pages the queue printed";
     for (const auto& page : pages) {
         EXPECT_EQ(queue->ScaleWidth(), page->ScaleWidth());
@@ -97,6 +107,29 @@ TEST(CupsCommands, TheQueueChosenInTheDialogPrintsTheSampleAndSizesThePreview) {
         EXPECT_GT(page->ScaleWidth(), page->ScaleHeight());
     }
     EXPECT_EQ(jobId, queue->LastJobId()) << "a preview sends no job";
+}
+
+// On a CUPS queue the Print dialog and its properties show Qt's texts in Italian too. What the
+// queue itself says is the driver's, in the driver's words: its make and model, its location
+// and the options of the Advanced page.
+TEST(CupsCommands, ThePrintDialogOfAQueueShowsQtsTextsInItalian) {
+    if (!QFileInfo::exists(ServerDir() + QStringLiteral("/cups.sock")))
+        GTEST_SKIP() << "no private cupsd (it needs root): " << ServerDir().toStdString();
+    host::QtHost host;
+    ASSERT_NE(nullptr, std::dynamic_pointer_cast<host::CupsPrinter>(host.Printer()));
+    RecordingShell shell;
+    demo::PrinterForm form(host, shell,
+                           QFileInfo(QStringLiteral(IMPAGINATORE_SAMPLE_TEXT_FILE)).path());
+    const QStringList drivers = {QStringLiteral("type"), QStringLiteral("location"),
+                                 QStringLiteral("cupsPropertiesPage")};
+    const DialogTexts english = ReadPrintDialog(host, form, drivers);
+    const demo::ItalianTranslations translations;
+    ASSERT_TRUE(translations.Loaded());
+    const DialogTexts italian = ReadPrintDialog(host, form, drivers);
+    EXPECT_EQ("", shell.Describe());
+    ExpectEveryCaptionTranslated(english, italian);
+    EXPECT_EQ("Proprietà della stampante", italian.properties.at("QPrintPropertiesDialog title"));
+    EXPECT_EQ("Avanzate", italian.properties.at("QTabWidget tabs[2]"));
 }
 
 }  // namespace
