@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "host/printing/JobFile.h"
-#include "host/printing/SurfacePainting.h"
-#include "host/printing/TwipSurface.h"
+#include <impaginatore/host/printing/JobFile.h>
+#include <impaginatore/host/printing/SurfacePainting.h>
+#include <impaginatore/host/printing/TwipSurface.h>
 
 namespace impaginatore::host {
 
