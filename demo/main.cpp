@@ -2,6 +2,7 @@
 // program.
 
 #include <QApplication>
+#include <QDir>
 #include <exception>
 
 #include "demo/ErrorReport.h"
@@ -10,6 +11,19 @@
 #include "demo/PrinterForm.h"
 #include "demo/Translations.h"
 #include "host/desktop/QtHost.h"
+
+namespace {
+
+// Where the sample text is: beside the program in the build tree, else in the data folder of the
+// prefix the program is installed in.
+QString SampleFolder() {
+    const QDir program(QCoreApplication::applicationDirPath());
+    if (program.exists(QString::fromUtf8(impaginatore::demo::PrinterForm::kSampleFileName)))
+        return program.path();
+    return QDir::cleanPath(program.filePath(QStringLiteral(IMPAGINATORE_DEMO_DATA_DIR)));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -21,7 +35,7 @@ int main(int argc, char** argv) {
         impaginatore::host::QtHost host;
         host.SetJobName(QStringLiteral("Impaginatore"));
         impaginatore::demo::PreviewShell shell;
-        impaginatore::demo::PrinterForm form(host, shell);
+        impaginatore::demo::PrinterForm form(host, shell, SampleFolder());
         form.show();
         return QApplication::exec();
     } catch (const std::exception& error) {

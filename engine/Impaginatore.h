@@ -17,11 +17,11 @@
 #include <string_view>
 #include <vector>
 
-#include "surface/Host.h"
-#include "surface/HostError.h"
-#include "surface/Picture.h"
-#include "surface/StdFont.h"
-#include "surface/Surface.h"
+#include <impaginatore/surface/Host.h>
+#include <impaginatore/surface/HostError.h>
+#include <impaginatore/surface/Picture.h>
+#include <impaginatore/surface/StdFont.h>
+#include <impaginatore/surface/Surface.h>
 
 namespace impaginatore {
 

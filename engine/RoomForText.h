@@ -4,7 +4,7 @@
 // its text box cannot hold one space across or one line down, or when a paragraph's first
 // character is wider than the line; a caller that wants to tell its user asks this first.
 
-#include "engine/Impaginatore.h"
+#include <impaginatore/engine/Impaginatore.h>
 
 namespace impaginatore {
 

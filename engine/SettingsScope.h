@@ -23,7 +23,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/Impaginatore.h"
+#include <impaginatore/engine/Impaginatore.h>
 
 namespace impaginatore {
 

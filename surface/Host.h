@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "surface/PrintDialogPlatform.h"
-#include "surface/StdFont.h"
-#include "surface/Surface.h"
+#include <impaginatore/surface/PrintDialogPlatform.h>
+#include <impaginatore/surface/StdFont.h>
+#include <impaginatore/surface/Surface.h>
 
 namespace impaginatore {
 

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "surface/SurfaceBase.h"
+#include <impaginatore/surface/SurfaceBase.h>
 
 namespace impaginatore {
 

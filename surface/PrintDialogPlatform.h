@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "surface/PrintDialogRecords.h"
+#include <impaginatore/surface/PrintDialogRecords.h>
 
 namespace impaginatore {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "surface/Picture.h"
-#include "surface/ScaleCodes.h"
-#include "surface/StdFont.h"
+#include <impaginatore/surface/Picture.h>
+#include <impaginatore/surface/ScaleCodes.h>
+#include <impaginatore/surface/StdFont.h>
 
 namespace impaginatore {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "surface/Surface.h"
+#include <impaginatore/surface/Surface.h>
 
 namespace impaginatore {
 

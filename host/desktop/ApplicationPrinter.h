@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/printing/PrinterSurface.h"
+#include <impaginatore/host/printing/PrinterSurface.h>
 
 class QPrinter;
 

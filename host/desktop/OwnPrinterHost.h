@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "surface/Host.h"
-#include "surface/HostError.h"
+#include <impaginatore/surface/Host.h>
+#include <impaginatore/surface/HostError.h>
 
 namespace impaginatore::host {
 

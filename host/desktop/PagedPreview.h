@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/desktop/PictureBox.h"
-#include "surface/MeasuredByPrinter.h"
+#include <impaginatore/host/desktop/PictureBox.h>
+#include <impaginatore/surface/MeasuredByPrinter.h>
 
 namespace impaginatore::host {
 

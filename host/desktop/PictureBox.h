@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
-#include "host/printing/SurfacePainting.h"
-#include "host/printing/TwipSurface.h"
+#include <impaginatore/host/printing/SurfacePainting.h>
+#include <impaginatore/host/printing/TwipSurface.h>
 
 namespace impaginatore::host {
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "host/desktop/PagedPreview.h"
-#include "surface/Host.h"
+#include <impaginatore/host/desktop/PagedPreview.h>
+#include <impaginatore/surface/Host.h>
 
 class QLabel;
 class QScrollArea;

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "host/desktop/PictureBox.h"
+#include <impaginatore/host/desktop/PictureBox.h>
 
 namespace impaginatore::host {
 

@@ -4,12 +4,12 @@
 #include <memory>
 #include <vector>
 
-#include "host/desktop/ApplicationPrinter.h"
-#include "host/desktop/CupsPrinter.h"
-#include "host/desktop/QtPrintDialog.h"
-#include "host/desktop/UnreachableServerPrinter.h"
-#include "host/printing/PdfFilePrinter.h"
-#include "surface/Host.h"
+#include <impaginatore/host/desktop/ApplicationPrinter.h>
+#include <impaginatore/host/desktop/CupsPrinter.h>
+#include <impaginatore/host/desktop/QtPrintDialog.h>
+#include <impaginatore/host/desktop/UnreachableServerPrinter.h>
+#include <impaginatore/host/printing/PdfFilePrinter.h>
+#include <impaginatore/surface/Host.h>
 
 namespace impaginatore::host {
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "surface/PrintDialogPlatform.h"
+#include <impaginatore/surface/PrintDialogPlatform.h>
 
 class QPrintDialog;
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/printing/PrinterSurface.h"
+#include <impaginatore/host/printing/PrinterSurface.h>
 
 namespace impaginatore::host {
 

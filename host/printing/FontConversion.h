@@ -3,7 +3,7 @@
 #include <QFont>
 #include <memory>
 
-#include "surface/StdFont.h"
+#include <impaginatore/surface/StdFont.h>
 
 namespace impaginatore::host {
 

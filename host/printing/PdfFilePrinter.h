@@ -4,7 +4,7 @@
 #include <QString>
 #include <filesystem>
 
-#include "host/printing/PrinterSurface.h"
+#include <impaginatore/host/printing/PrinterSurface.h>
 
 namespace impaginatore::host {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "surface/Picture.h"
+#include <impaginatore/surface/Picture.h>
 
 namespace impaginatore::host {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "host/printing/JobFile.h"
-#include "host/printing/SurfacePainting.h"
-#include "host/printing/TwipSurface.h"
+#include <impaginatore/host/printing/JobFile.h>
+#include <impaginatore/host/printing/SurfacePainting.h>
+#include <impaginatore/host/printing/TwipSurface.h>
 
 namespace impaginatore::host {
 

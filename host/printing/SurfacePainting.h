@@ -7,7 +7,7 @@
 #include <QImage>
 #include <cstdint>
 
-#include "surface/Picture.h"
+#include <impaginatore/surface/Picture.h>
 
 namespace impaginatore::host {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/printing/AdvanceTable.h"
-#include "surface/StdFont.h"
+#include <impaginatore/host/printing/AdvanceTable.h>
+#include <impaginatore/surface/StdFont.h>
 
 class QBuffer;
 class QPaintDevice;

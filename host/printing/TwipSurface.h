@@ -3,8 +3,8 @@
 #include <memory>
 #include <string_view>
 
-#include "host/printing/TwipMetrics.h"
-#include "surface/SurfaceBase.h"
+#include <impaginatore/host/printing/TwipMetrics.h>
+#include <impaginatore/surface/SurfaceBase.h>
 
 namespace impaginatore::host {
 
