@@ -61,6 +61,13 @@ void ApplicationPrinter::SetOrientation(int16_t orientation) {
     printer_.setPageOrientation(orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
+void ApplicationPrinter::SetPageSize(const QPageSize& size) {
+    if (!size.isValid() || !printer_.setPageSize(size)) {
+        throw HostError(ErrorCode::InvalidArgument,
+                        "the printer does not take the sheet " + size.name().toStdString());
+    }
+}
+
 int16_t ApplicationPrinter::Copies() const {
     const int copies = printer_.copyCount();
     return static_cast<int16_t>(std::clamp(copies, 1, 32767));
@@ -146,12 +153,16 @@ void ApplicationPrinter::Deliver(JobFile& file, const JobTicket& ticket) {
     // The queue may have been stopped or removed while the job was drawn.
     if (const auto problem = QueueProblem(job_.queue))
         Fail(QString::fromStdString(*problem));
-    std::vector<JobOption> options;
+    JobRequest request;
+    request.title = ticket.title.toStdString();
+    request.copies = ticket.copies;
+    // The QPrinter's sheet, so that the queue prints on it rather than fitting it to its own.
+    const QSizeF sheet = ticket.pageSize.size(QPageSize::Millimeter);
+    request.media = MediaName(sheet.width(), sheet.height());
     if (const auto sides = SidesOf(printer_.duplex()))
-        options.push_back({"sides", *sides});
-    options.push_back({"print-color-mode", job_.grey ? "monochrome" : "color"});
-    const Submission sent = SubmitPdf(job_.queue, file.Descriptor(), ticket.title.toStdString(),
-                                      ticket.copies, options);
+        request.attributes.push_back({"sides", *sides});
+    request.attributes.push_back({"print-color-mode", job_.grey ? "monochrome" : "color"});
+    const Submission sent = SubmitPdf(job_.queue, file.Descriptor(), request);
     if (!sent.error.empty())
         Fail(QString::fromStdString(sent.error));
     lastJobId_ = sent.jobId;

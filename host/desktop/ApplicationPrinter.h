@@ -76,6 +76,8 @@ class ApplicationPrinter : public PrinterSurface {
     int16_t Copies() const override;
     // At least 1, written into the QPrinter; less raises HostError(InvalidArgument).
     void SetCopies(int16_t copies) override;
+    // Written into the QPrinter; a sheet it does not take raises HostError(InvalidArgument).
+    void SetPageSize(const QPageSize& size) override;
     // The queue's name when the QPrinter prints on a queue, else its output file's name: those
     // of the job while one is drawn and delivered, else those the QPrinter names now.
     std::string DeviceName() const override;

@@ -2,28 +2,62 @@
 
 #include <QDir>
 #include <QPageSize>
-#include <QPrinter>
-#include <QPrinterInfo>
 
 #include "host/desktop/CupsQueue.h"
 
 namespace impaginatore::host {
 
 namespace {
-// The queue's default sheet and printable area, in portrait. Qt reads them from the driver; a
-// queue that Qt cannot see gets an A4 sheet, and fails when it is asked to print. Qt's own CUPS
-// calls have no time limit, so Qt is asked only once the server has answered within ours.
+// The queue's default sheet and its unprintable margins, in portrait, as libcups reads them for
+// the destination (the user's lpoptions, else the queue's default media). A queue that cannot be
+// read gets an A4 sheet, and fails when it is asked to print.
 QPageLayout QueueLayout(const std::string& queue) {
     const QPageLayout unseen(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
-    if (!ServerAnswers())
+    const QueueMedia media = DefaultMedia(queue);
+    if (!media.problem.empty() || media.widthMm <= 0 || media.lengthMm <= 0)
         return unseen;
-    const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(queue));
-    if (info.isNull())
-        return unseen;
-    QPrinter printer(info, QPrinter::HighResolution);
-    QPageLayout layout = printer.pageLayout();
-    const QMarginsF margins = layout.margins(QPageLayout::Point);
-    return QPageLayout(layout.pageSize(), QPageLayout::Portrait, margins, QPageLayout::Point);
+    // A standard sheet by its id when it is one, so that its name and exact size are Qt's.
+    const QPageSize size(QSizeF(media.widthMm, media.lengthMm), QPageSize::Millimeter, QString(),
+                         QPageSize::FuzzyMatch);
+    const QMarginsF margins(media.leftMm, media.topMm, media.rightMm, media.bottomMm);
+    QPageLayout layout(size, QPageLayout::Portrait, margins, QPageLayout::Millimeter);
+    return layout.isValid() ? layout : unseen;
+}
+
+// The job attributes that carry `choices` to CUPS: "sides", "print-color-mode",
+// "multiple-document-handling" and "page-ranges", each only when chosen.
+std::vector<JobOption> JobAttributes(const JobChoices& choices) {
+    std::vector<JobOption> attributes;
+    switch (choices.sides) {
+        case Sides::DeviceDefault:
+            break;
+        case Sides::OneSided:
+            attributes.push_back({"sides", "one-sided"});
+            break;
+        case Sides::LongEdge:
+            attributes.push_back({"sides", "two-sided-long-edge"});
+            break;
+        case Sides::ShortEdge:
+            attributes.push_back({"sides", "two-sided-short-edge"});
+            break;
+    }
+    if (choices.colour)
+        attributes.push_back({"print-color-mode", *choices.colour ? "color" : "monochrome"});
+    if (choices.collate) {
+        attributes.push_back({"multiple-document-handling",
+                              *choices.collate ? "separate-documents-collated-copies"
+                                               : "separate-documents-uncollated-copies"});
+    }
+    if (!choices.pages.empty()) {
+        std::string ranges;
+        for (const PageRange& range : choices.pages) {
+            if (!ranges.empty())
+                ranges += ',';
+            ranges += std::to_string(range.first) + "-" + std::to_string(range.last);
+        }
+        attributes.push_back({"page-ranges", ranges});
+    }
+    return attributes;
 }
 }  // namespace
 
@@ -48,8 +82,15 @@ std::unique_ptr<JobFile> CupsPrinter::CreateJobFile() {
 void CupsPrinter::Deliver(JobFile& file, const JobTicket& ticket) {
     // The queue may have been stopped or removed while the job was drawn.
     CheckReady();
-    const Submission sent =
-        SubmitPdf(DeviceName(), file.Descriptor(), ticket.title.toStdString(), ticket.copies);
+    JobRequest request;
+    request.title = ticket.title.toStdString();
+    request.copies = ticket.copies;
+    // The job's sheet, so that the queue prints it on that paper rather than fitting the pages
+    // to its default one.
+    const QSizeF sheet = ticket.pageSize.size(QPageSize::Millimeter);
+    request.media = MediaName(sheet.width(), sheet.height());
+    request.attributes = JobAttributes(ticket.choices);
+    const Submission sent = SubmitPdf(DeviceName(), file.Descriptor(), request);
     if (!sent.error.empty())
         Fail(QString::fromStdString(sent.error));
     lastJobId_ = sent.jobId;

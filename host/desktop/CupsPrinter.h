@@ -6,14 +6,19 @@
 
 namespace impaginatore::host {
 
-// A CUPS queue. Its sheet and printable area are the queue's defaults as Qt reads them from the
-// driver. Each job is drawn into a PDF file without a name in the temporary folder (gone with
-// the printer's job, or with the process however it ends) and sent to the queue at EndDoc with
-// its name and copy count. A queue that is missing, stopped or rejecting jobs, an unreachable
-// server, or a refused job raises HostError(DeviceError), at the first output and again at EndDoc.
+// A CUPS queue. Its sheet is the destination's default media as libcups reads it (the user's
+// lpoptions "media", else the queue's default, the PPD's default page size for a queue with a
+// PPD), with that media's unprintable margins, until the program sets another (SetPageSize).
+// Each job is drawn into a PDF file without a name in the temporary folder (gone with the
+// printer's job, or with the process however it ends) and sent to the queue at EndDoc with its
+// name, copy count, sheet (the job's "media", so that CUPS neither scales nor fits it) and the
+// choices of Choices() (JobAttributes). A queue
+// that is missing, stopped or rejecting jobs, an unreachable server, or a refused job raises
+// HostError(DeviceError), at the first output and again at EndDoc.
 class CupsPrinter : public PrinterSurface {
   public:
-    // `queue` is a CUPS destination, "name" or "name/instance". The queue is not contacted here.
+    // `queue` is a CUPS destination, "name" or "name/instance". The queue's default media is
+    // read here, within the time limit of ServerWaits.h.
     explicit CupsPrinter(const std::string& queue);
 
     // The CUPS id of the last job sent, 0 before the first.

@@ -1,6 +1,7 @@
 #include "host/desktop/CupsQueue.h"
 
 #include <cups/cups.h>
+#include <cups/pwg.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,10 +10,12 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <type_traits>
 
 #include "host/desktop/ServerWaits.h"
@@ -37,12 +40,19 @@ constexpr double kCancelSeconds = 5;
     X(cupsAddIntegerOption)            \
     X(cupsAddOption)                   \
     X(cupsCancelJob2)                  \
+    X(cupsCopyDestInfo)                \
     X(cupsCreateJob)                   \
     X(cupsDoRequest)                   \
     X(cupsEncryption)                  \
+    X(cupsFreeDestInfo)                \
     X(cupsFreeDests)                   \
     X(cupsFreeOptions)                 \
+    X(cupsFindDestDefault)             \
+    X(cupsGetDestMediaByName)          \
+    X(cupsGetDestMediaDefault)         \
+    X(cupsGetOption)                   \
     X(cupsGetDests2)                   \
+    X(cupsGetNamedDest)                \
     X(cupsGetResponse)                 \
     X(cupsLastError)                   \
     X(cupsLastErrorString)             \
@@ -69,7 +79,8 @@ constexpr double kCancelSeconds = 5;
     X(ippGetString)                    \
     X(ippLength)                       \
     X(ippNewRequest)                   \
-    X(ippPort)
+    X(ippPort)                         \
+    X(pwgMediaForSize)
 
 struct CupsLibrary {
 #define IMPAGINATORE_CUPS_POINTER(name) decltype(&::name) name = nullptr;
@@ -111,6 +122,21 @@ using IppMessage = std::unique_ptr<ipp_t, IppDelete>;
 std::string QueueName(const std::string& queue) {
     return queue.substr(0, queue.find('/'));
 }
+
+// The instance part of "name/instance", empty for a plain name.
+std::string InstanceName(const std::string& queue) {
+    const size_t slash = queue.find('/');
+    return slash == std::string::npos ? std::string() : queue.substr(slash + 1);
+}
+
+struct DestFree {
+    void operator()(cups_dest_t* dest) const { Cups().cupsFreeDests(1, dest); }
+};
+using Dest = std::unique_ptr<cups_dest_t, DestFree>;
+struct DestInfoFree {
+    void operator()(cups_dinfo_t* info) const { Cups().cupsFreeDestInfo(info); }
+};
+using DestInfo = std::unique_ptr<cups_dinfo_t, DestInfoFree>;
 
 std::string ServerName() {
     const CupsLibrary& cups = Cups();
@@ -320,6 +346,18 @@ const char* StateMessage(ipp_t* response) {
     return text && *text ? text : nullptr;
 }
 
+// Asks the server for its default queue, which it answers at once, for a look at whether it
+// answers at all.
+bool Answers(Connection& http) {
+    const CupsLibrary& cups = Cups();
+    ipp_t* request = cups.ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
+    cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                      cups.cupsUser());
+    http.Restart();
+    IppMessage response(cups.cupsDoRequest(http.get(), request, "/"));
+    return response && !http.Ended();
+}
+
 // Asks the server to cancel the job and says how that went, for the end of an error message.
 // `whole` tells whether the server may have the whole document (it could then print it).
 std::string CancelJob(const std::string& name, int jobId, bool whole) {
@@ -377,8 +415,8 @@ std::optional<std::string> QueueProblem(const std::string& queue) {
     return std::nullopt;
 }
 
-Submission SubmitPdf(const std::string& queue, int fd, const std::string& title, int copies,
-                     const std::vector<JobOption>& jobOptions) {
+Submission SubmitPdf(const std::string& queue, int fd, const JobRequest& job) {
+    const std::string& title = job.title;
     Submission result;
     // A stream of its own over a copy of the descriptor, read from the start.
     const int copy = dup(fd);
@@ -397,12 +435,48 @@ Submission SubmitPdf(const std::string& queue, int fd, const std::string& title,
     }
     const CupsLibrary& cups = Cups();
     const std::string name = QueueName(queue);
+    const std::string instance = InstanceName(queue);
+    // The destination as libcups has it for this user: the queue's defaults with the options of
+    // the lpoptions files for the queue or its instance. Asked only of a server that answers,
+    // as in DefaultMedia.
+    if (!Answers(http)) {
+        result.error = http.Ended() ? http.Problem() : LastError("cannot read the queue");
+        return result;
+    }
+    http.Restart();
+    const Dest dest(cups.cupsGetNamedDest(http.get(), name.c_str(),
+                                          instance.empty() ? nullptr : instance.c_str()));
+    if (http.Ended()) {
+        result.error = http.Problem();
+        return result;
+    }
+    if (!dest) {
+        result.error = instance.empty()
+                           ? "there is no such queue on the print server " + ServerName()
+                           : "there is no instance \"" + instance + "\" of the queue " + name +
+                                 " in the lpoptions files";
+        return result;
+    }
     cups_option_t* options = nullptr;
     int optionCount = 0;
-    optionCount = cups.cupsAddIntegerOption("copies", copies, optionCount, &options);
-    for (const JobOption& option : jobOptions) {
+    optionCount = cups.cupsAddIntegerOption("copies", job.copies, optionCount, &options);
+    if (!job.media.empty())
+        optionCount = cups.cupsAddOption("media", job.media.c_str(), optionCount, &options);
+    for (const JobOption& option : job.attributes) {
         optionCount =
             cups.cupsAddOption(option.name.c_str(), option.value.c_str(), optionCount, &options);
+    }
+    // Then every option of the destination that the job does not set itself, as lp sends them,
+    // but for those libcups adds to describe the queue (its state, make, URI, markers), which
+    // are no job's attributes.
+    for (int i = 0; i < dest->num_options; ++i) {
+        const cups_option_t& option = dest->options[i];
+        const std::string_view optionName = option.name;
+        if (optionName.starts_with("printer-") || optionName.starts_with("marker-") ||
+            optionName == "device-uri" ||
+            cups.cupsGetOption(option.name, optionCount, options) != nullptr)
+            continue;
+        optionCount = cups.cupsAddOption(option.name, option.value, optionCount, &options);
     }
     http.Restart();
     const int jobId =
@@ -483,20 +557,6 @@ Submission SubmitPdf(const std::string& queue, int fd, const std::string& title,
     return result;
 }
 
-namespace {
-// Asks the server for its default queue, which it answers at once, for a look at whether it
-// answers at all.
-bool Answers(Connection& http) {
-    const CupsLibrary& cups = Cups();
-    ipp_t* request = cups.ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
-    cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                      cups.cupsUser());
-    http.Restart();
-    IppMessage response(cups.cupsDoRequest(http.get(), request, "/"));
-    return response && !http.Ended();
-}
-}  // namespace
-
 QueueList ListQueues() {
     QueueList list;
     Connection http(RequestLimit());
@@ -537,6 +597,81 @@ QueueList ListQueues() {
     }
     cups.cupsFreeDests(count, dests);
     return list;
+}
+
+QueueMedia DefaultMedia(const std::string& queue) {
+    QueueMedia media;
+    Connection http(RequestLimit());
+    if (!http) {
+        media.problem = http.Problem();
+        return media;
+    }
+    const CupsLibrary& cups = Cups();
+    const std::string name = QueueName(queue);
+    const std::string instance = InstanceName(queue);
+    // cupsGetNamedDest makes several requests, each of which libcups may wait on again after
+    // the limit: a server that does not answer the first is not asked the rest.
+    if (!Answers(http)) {
+        media.problem = http.Ended() ? http.Problem() : LastError("cannot read the queue");
+        return media;
+    }
+    http.Restart();
+    const Dest dest(cups.cupsGetNamedDest(http.get(), name.c_str(),
+                                          instance.empty() ? nullptr : instance.c_str()));
+    if (http.Ended()) {
+        media.problem = http.Problem();
+        return media;
+    }
+    if (!dest) {
+        media.problem = "there is no such queue on the print server " + ServerName();
+        return media;
+    }
+    http.Restart();
+    const DestInfo info(cups.cupsCopyDestInfo(http.get(), dest.get()));
+    if (http.Ended() || !info) {
+        media.problem = http.Ended() ? http.Problem() : LastError("cannot read the queue's media");
+        return media;
+    }
+    // The user's choice (lpoptions' "media") first, then the queue's media-default; libcups's
+    // own cupsGetDestMediaDefault looks only at the first and otherwise answers Letter.
+    std::string wanted;
+    if (const char* option = cups.cupsGetOption("media", dest->num_options, dest->options)) {
+        wanted = option;
+    } else if (ipp_attribute_t* fallback =
+                   cups.cupsFindDestDefault(http.get(), dest.get(), info.get(), "media")) {
+        const char* value = cups.ippGetString(fallback, 0, nullptr);
+        wanted = value ? value : "";
+    }
+    cups_size_t size{};
+    http.Restart();
+    const bool found = (!wanted.empty() && cups.cupsGetDestMediaByName(
+                                               http.get(), dest.get(), info.get(), wanted.c_str(),
+                                               CUPS_MEDIA_FLAGS_DEFAULT, &size)) ||
+                       cups.cupsGetDestMediaDefault(http.get(), dest.get(), info.get(),
+                                                    CUPS_MEDIA_FLAGS_DEFAULT, &size);
+    if (!found || http.Ended()) {
+        media.problem =
+            http.Ended() ? http.Problem() : LastError("cannot read the queue's default media");
+        return media;
+    }
+    // libcups gives sizes in hundredths of millimetres.
+    media.name = size.media;
+    media.widthMm = size.width / 100.0;
+    media.lengthMm = size.length / 100.0;
+    media.topMm = size.top / 100.0;
+    media.bottomMm = size.bottom / 100.0;
+    media.leftMm = size.left / 100.0;
+    media.rightMm = size.right / 100.0;
+    return media;
+}
+
+std::string MediaName(double widthMm, double lengthMm) {
+    const CupsLibrary& cups = Cups();
+    if (!cups.error.empty())
+        return {};
+    const pwg_media_t* media = cups.pwgMediaForSize(static_cast<int>(std::lround(widthMm * 100)),
+                                                    static_cast<int>(std::lround(lengthMm * 100)));
+    return media && media->pwg ? media->pwg : std::string();
 }
 
 bool ServerAnswers() {

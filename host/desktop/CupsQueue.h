@@ -29,14 +29,40 @@ struct JobOption {
     std::string value;
 };
 
-// Creates a job named `title` with `copies` copies and the `options` on `queue` and sends it the
-// PDF file open for reading as `fd`, from its start (the descriptor stays open), its length
-// stated, so that the server drops a document that arrives cut off. A job that CUPS created but
-// that did not arrive whole and confirmed (refused, timed out, interrupted) is cancelled on a
-// new connection, waiting at most 5 s for the server to confirm it; the error says whether
-// anything may print.
-Submission SubmitPdf(const std::string& queue, int fd, const std::string& title, int copies,
-                     const std::vector<JobOption>& options = {});
+// What a job asks of the queue.
+struct JobRequest {
+    std::string title;  // the job's name
+    int copies = 1;
+    std::string media;  // the sheet as a PWG media name ("iso_a4_210x297mm"); empty: none asked
+    // More job attributes; they go before the destination's own options of the same names.
+    std::vector<JobOption> attributes;
+};
+
+// Creates a job on `queue` as `request` asks, with the destination's other options (those of
+// the user's lpoptions for the queue or, for "name/instance", for the instance) as libcups
+// reads them, and sends it the PDF file open for reading as `fd`, from its start (the
+// descriptor stays open), its length stated, so that the server drops a document that arrives
+// cut off. An instance that no lpoptions file defines is refused. A job that CUPS created but that
+// did not arrive whole and confirmed (refused, timed out, interrupted) is cancelled on a new
+// connection, waiting at most 5 s for the server to confirm it; the error says whether anything may
+// print.
+Submission SubmitPdf(const std::string& queue, int fd, const JobRequest& request);
+
+// A queue's default sheet as libcups reads it for the destination (the "media" option the
+// user's lpoptions give it, else the queue's media-default, which for a queue with a PPD is the
+// PPD's default page size), with its unprintable margins.
+struct QueueMedia {
+    std::string name;  // the PWG media name; empty when it could not be read
+    double widthMm = 0, lengthMm = 0;
+    double topMm = 0, bottomMm = 0, leftMm = 0, rightMm = 0;
+    std::string problem;  // why it could not be read; empty when it was
+};
+QueueMedia DefaultMedia(const std::string& queue);
+
+// The PWG media name of a sheet of this size, in millimetres: a standard sheet's name
+// ("na_letter_8.5x11in") when it is one, else a custom name that states the size. Empty when
+// libcups cannot be loaded.
+std::string MediaName(double widthMm, double lengthMm);
 
 // The server's queues as libcups lists them (an instance as "name/instance"), and the default.
 struct QueueList {

@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "host/desktop/QtHost.h"
+#include "surface/HostError.h"
 
 namespace impaginatore::host {
 
@@ -76,6 +78,79 @@ std::vector<uint8_t> DevNamesBlock(const std::string& driver, const std::string&
     return block;
 }
 
+// Presets the dialog's QPrinter with the printer's sheet and choices (its page range only when
+// the dialog offers one); a choice left to the device keeps what Qt read from the device.
+void OfferChoices(QPrinter& printer, const PrinterSurface& surface, bool rangeOffered) {
+    printer.setPageSize(surface.PageSize());  // what the Properties dialog opens on
+    const JobChoices& choices = surface.Choices();
+    switch (choices.sides) {
+        case Sides::DeviceDefault:
+            break;
+        case Sides::OneSided:
+            printer.setDuplex(QPrinter::DuplexNone);
+            break;
+        case Sides::LongEdge:
+            printer.setDuplex(QPrinter::DuplexLongSide);
+            break;
+        case Sides::ShortEdge:
+            printer.setDuplex(QPrinter::DuplexShortSide);
+            break;
+    }
+    if (choices.colour)
+        printer.setColorMode(*choices.colour ? QPrinter::Color : QPrinter::GrayScale);
+    if (choices.collate)
+        printer.setCollateCopies(*choices.collate);
+    if (rangeOffered && choices.pages.size() == 1) {
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(choices.pages.front().first, choices.pages.front().last);
+    }
+}
+
+// The page range chosen in the dialog, or nothing for every page.
+std::optional<PageRange> ChosenRange(const QPrinter& printer) {
+    if (printer.printRange() != QPrinter::PageRange || printer.fromPage() < 1)
+        return std::nullopt;
+    const int last = std::min(std::max(printer.toPage(), printer.fromPage()),
+                              int{std::numeric_limits<uint16_t>::max()});
+    return PageRange{std::min(printer.fromPage(), last), last};
+}
+
+// The choices as the dialog was confirmed, and the sheet when it was chosen in the Properties
+// dialog, given to the printer chosen in it. A dialog that offered no page range leaves the
+// printer's pages as they were.
+void TakeChoices(const QPrinter& printer, const std::optional<PageRange>& range, bool rangeOffered,
+                 bool sheetChosen, PrinterSurface& surface) {
+    const QPageSize sheet = printer.pageLayout().pageSize();
+    if (sheetChosen && sheet.isValid()) {
+        try {
+            surface.SetPageSize(sheet);
+        } catch (const HostError&) {
+            // A sheet smaller than the printer's margins: the printer keeps its own.
+        }
+    }
+    JobChoices choices;
+    switch (printer.duplex()) {
+        case QPrinter::DuplexNone:
+            choices.sides = Sides::OneSided;
+            break;
+        case QPrinter::DuplexLongSide:
+            choices.sides = Sides::LongEdge;
+            break;
+        case QPrinter::DuplexShortSide:
+            choices.sides = Sides::ShortEdge;
+            break;
+        case QPrinter::DuplexAuto:
+            break;
+    }
+    choices.colour = printer.colorMode() == QPrinter::Color;
+    choices.collate = printer.collateCopies();
+    if (!rangeOffered)
+        choices.pages = surface.Choices().pages;
+    else if (range)
+        choices.pages.push_back(*range);
+    surface.SetChoices(choices);
+}
+
 // Fits Qt's dialog to the host once it is shown (Qt fills its widgets while showing it): the PDF
 // entry carries the built-in printer's name and is selected when that printer is current; the
 // file-name field is hidden (the built-in printer names its own files) after it is given a file
@@ -90,14 +165,30 @@ class DialogAdapter : public QObject {
           queueCount_(queueCount),
           unusedFile_(std::move(unusedFile)),
           pdfCurrent_(pdfCurrent) {
-        dialog.installEventFilter(this);
+        // The application's events too, to see the Properties dialog open: it is made inside
+        // the dialog's own widgets, when first wanted.
+        QCoreApplication::instance()->installEventFilter(this);
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &dialog_ && event->type() == QEvent::Show)
+        if (event->type() != QEvent::Show)
+            return false;
+        if (watched == &dialog_) {
             Adapt();
+        } else if (qobject_cast<QDialog*>(watched) != nullptr) {
+            // A window of its own, so not within the dialog's window: found by its parents.
+            for (QObject* parent = watched->parent(); parent != nullptr;
+                 parent = parent->parent()) {
+                if (parent == &dialog_)
+                    propertiesShown_ = true;
+            }
+        }
         return false;
     }
+
+    // Whether the Properties dialog was opened. Qt's sheet is the device's default unless it
+    // was, whatever the QPrinter held before: only a sheet chosen there is the user's.
+    bool PropertiesShown() const { return propertiesShown_; }
 
   private:
     template <typename T = QWidget>
@@ -142,6 +233,7 @@ class DialogAdapter : public QObject {
     int queueCount_;
     QString unusedFile_;
     bool pdfCurrent_;
+    bool propertiesShown_ = false;
 };
 }  // namespace
 
@@ -178,10 +270,13 @@ int32_t QtPrintDialog::PrintDlgA(PRINTDLGA& record) {
     printer.setCopyCount(current->Copies());
     printer.setPageOrientation(current->Orientation() == 2 ? QPageLayout::Landscape
                                                            : QPageLayout::Portrait);
+    const bool rangeOffered = (record.Flags & PD_NOPAGENUMS) == 0;
+    if (const auto* surface = dynamic_cast<const PrinterSurface*>(current.get()))
+        OfferChoices(printer, *surface, rangeOffered);
 
     QPrintDialog dialog(&printer);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, (record.Flags & PD_NOSELECTION) == 0);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, (record.Flags & PD_NOPAGENUMS) == 0);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, rangeOffered);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     // Keeps Qt's PDF entry, which stands for the built-in PDF printer.
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
@@ -208,6 +303,16 @@ int32_t QtPrintDialog::PrintDlgA(PRINTDLGA& record) {
                       QString::fromStdString(chosen) == QPrinterInfo::defaultPrinterName());
     if (names.empty())
         return 0;  // a name too long for the block: fail rather than hand back a wrong one
+    // The sheet and the job's choices stay with the chosen printer for its next jobs.
+    const std::optional<PageRange> range =
+        rangeOffered ? ChosenRange(printer) : std::optional<PageRange>();
+    for (const std::shared_ptr<Surface>& candidate : printers) {
+        if (candidate->DeviceName() != chosen)
+            continue;
+        if (auto* chosenPrinter = dynamic_cast<PrinterSurface*>(candidate.get()))
+            TakeChoices(printer, range, rangeOffered, adapter.PropertiesShown(), *chosenPrinter);
+        break;
+    }
     // Blocks given in are replaced by the new ones and freed, as the dialog's contract has it.
     for (const PlatformHandle given : {record.hDevMode, record.hDevNames}) {
         if (given != 0)
@@ -216,6 +321,12 @@ int32_t QtPrintDialog::PrintDlgA(PRINTDLGA& record) {
     record.hDevMode = NewBlock(DevModeBlock(chosen, orientation, copies));
     record.hDevNames = NewBlock(std::move(names));
     record.nCopies = static_cast<uint16_t>(copies);
+    if (range) {
+        // As the platform's dialog reports a page range: the flag and the two numbers.
+        record.Flags = (record.Flags & ~uint32_t{PD_NOPAGENUMS}) | PD_PAGENUMS;
+        record.nFromPage = static_cast<uint16_t>(range->first);
+        record.nToPage = static_cast<uint16_t>(range->last);
+    }
     return 1;
 }
 

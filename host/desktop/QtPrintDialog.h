@@ -14,9 +14,12 @@ namespace impaginatore::host {
 class QtHost;
 
 // The Print dialog on Qt: QPrintDialog lists the host's printer collection (the CUPS queues,
-// then the built-in PDF printer under its device name) and offers copies and orientation (the
-// latter behind its Properties button). It opens on the host's current printer with that
-// printer's copies and orientation.
+// then the built-in PDF printer under its device name) and offers copies, orientation and page
+// size (the latter two behind its Properties button), two-sided printing, colour, collation and,
+// unless PD_NOPAGENUMS, a page range. It opens on the host's current printer with that
+// printer's copies, orientation, sheet and job choices. On confirmation the chosen printer keeps
+// the sheet and the choices (PrinterSurface::SetPageSize, SetChoices) for its next jobs; a page
+// range is also reported in the record (PD_PAGENUMS, nFromPage, nToPage).
 //
 // On confirmation PrintDlgA hands back a 156-byte device-mode block (name, orientation, copies)
 // and a device-names block whose device string is the printer's full name; names are UTF-8 in

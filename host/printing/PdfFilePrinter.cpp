@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/printing/FileNames.h"
+#include "host/printing/SystemPaper.h"
 
 namespace impaginatore::host {
 
@@ -67,8 +68,7 @@ void MakeFolder(const std::filesystem::path& folder) {
 }  // namespace
 
 PdfFilePrinter::PdfFilePrinter()
-    : PrinterSurface(kDeviceName,
-                     QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF())) {}
+    : PrinterSurface(kDeviceName, QPageLayout(SystemPaper(), QPageLayout::Portrait, QMarginsF())) {}
 
 QString PdfFilePrinter::OutputFolder() {
     const QString configured = qEnvironmentVariable(kFolderVariable);

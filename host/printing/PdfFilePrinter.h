@@ -8,11 +8,12 @@
 
 namespace impaginatore::host {
 
-// The built-in PDF printer, always present: an A4 sheet with no unprintable margins (the sheet is
-// the drawing area). Each job becomes a new PDF file in OutputFolder(), named after the job and
-// the time it started ("Name 2026-12-22 10.15.30.pdf", then "... (2).pdf" and so on), the name
-// cut to fit the file system (255 bytes) between characters; no file is ever overwritten. The file
-// appears complete at EndDoc or not at all.
+// The built-in PDF printer, always present: the system's paper (SystemPaper(): PAPERSIZE, the
+// paper file, the locale, else A4, read when the printer is made) until SetPageSize, with no
+// unprintable margins (the sheet is the drawing area). Each job becomes a new PDF file in
+// OutputFolder(), named after the job and the time it started ("Name 2026-12-22 10.15.30.pdf", then
+// "... (2).pdf" and so on), the name cut to fit the file system (255 bytes) between characters; no
+// file is ever overwritten. The file appears complete at EndDoc or not at all.
 class PdfFilePrinter : public PrinterSurface {
   public:
     static constexpr const char* kDeviceName = "Impaginatore PDF";

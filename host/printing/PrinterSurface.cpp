@@ -85,6 +85,31 @@ void PrinterSurface::SetOrientation(int16_t orientation) {
     orientation_ = orientation;  // the job's next page takes it
 }
 
+void PrinterSurface::SetPageSize(const QPageSize& size) {
+    if (!size.isValid())
+        throw HostError(ErrorCode::InvalidArgument, "the page size is not a valid sheet");
+    const QMarginsF margins = portrait_.margins(QPageLayout::Point);
+    const QSizeF sheet = size.size(QPageSize::Point);
+    if (margins.left() + margins.right() >= sheet.width() ||
+        margins.top() + margins.bottom() >= sheet.height()) {
+        throw HostError(ErrorCode::InvalidArgument,
+                        "the sheet " + size.name().toStdString() +
+                            " leaves no room inside the printer's margins");
+    }
+    portrait_ = QPageLayout(size, QPageLayout::Portrait, margins, QPageLayout::Point);
+}
+
+void PrinterSurface::SetChoices(const JobChoices& choices) {
+    for (const PageRange& range : choices.pages) {
+        if (range.first < 1 || range.last < range.first) {
+            throw HostError(ErrorCode::InvalidArgument,
+                            "a page range must run from page 1 or later forwards, not " +
+                                std::to_string(range.first) + "-" + std::to_string(range.last));
+        }
+    }
+    choices_ = choices;
+}
+
 void PrinterSurface::SetCopies(int16_t copies) {
     if (copies < 1) {
         throw HostError(ErrorCode::InvalidArgument,
@@ -103,6 +128,7 @@ void PrinterSurface::StartJobIfNeeded() {
     job->pdf->SetGrey(DrawsInGrey());
     job->pdf->BeginPage(PageLayout());
     job->ticket.title = JobTitle();
+    job->ticket.pageSize = PageLayout().pageSize();
     job->ticket.started = QDateTime::currentDateTime();
     job->ticket.pages = 1;
     job_ = std::move(job);
@@ -232,6 +258,7 @@ void PrinterSurface::EndDoc() {
     }
     file.close();
     job->ticket.copies = Copies();
+    job->ticket.choices = choices_;
     Deliver(file, job->ticket);
 }
 

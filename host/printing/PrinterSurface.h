@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <impaginatore/host/printing/JobFile.h>
 #include <impaginatore/host/printing/SurfacePainting.h>
@@ -14,12 +15,40 @@
 
 namespace impaginatore::host {
 
+// How a job's sheets are printed on both sides, as a device's Print dialog offers it.
+enum class Sides {
+    DeviceDefault,  // as the device prints unless told (its own default, or the user's options)
+    OneSided,
+    LongEdge,   // both sides, turned on the long edge (a book in portrait)
+    ShortEdge,  // both sides, turned on the short edge (a calendar in portrait)
+};
+
+// Pages `first` to `last` of a job, counted from 1.
+struct PageRange {
+    int first = 1;
+    int last = 1;
+    bool operator==(const PageRange&) const = default;
+};
+
+// The choices for a job that a device makes when it prints it, beyond copies and sheet. Each
+// left unset is the device's own default. A PDF file holds none of them: the built-in PDF
+// printer keeps them only to hand them back, and writes every page.
+struct JobChoices {
+    Sides sides = Sides::DeviceDefault;
+    std::optional<bool> colour;    // true in colour, false in shades of grey
+    std::optional<bool> collate;   // copies collated (1 2 3, 1 2 3) or page by page (1 1, 2 2)
+    std::vector<PageRange> pages;  // the pages to print, in order; empty for every page
+    bool operator==(const JobChoices&) const = default;
+};
+
 // What a finished job carries to the device.
 struct JobTicket {
-    QString title;      // the job's name
-    QDateTime started;  // when its first output was made, local time
+    QString title;       // the job's name
+    QDateTime started;   // when its first output was made, local time
+    QPageSize pageSize;  // the sheet of its first page
     int copies = 1;
     int pages = 0;
+    JobChoices choices;
 };
 
 // A printer on Qt: each job is drawn into a PDF file (pdf::PdfJob) in twips, laid out on the
@@ -62,6 +91,20 @@ class PrinterSurface : public TwipSurface {
     // At least 1; Copies() at EndDoc applies to the whole job when it is delivered.
     void SetCopies(int16_t copies) override;
     std::string DeviceName() const override { return deviceName_; }
+
+    // The sheet of a page begun now (PageLayout()'s): the device's default one until
+    // SetPageSize. Its unprintable margins stay the device's whatever the sheet.
+    QPageSize PageSize() const { return PageLayout().pageSize(); }
+    // Pages begun afterwards take this sheet, as they take the orientation; the page being
+    // drawn keeps its own. An invalid size, or one that the margins leave no room on, raises
+    // HostError(InvalidArgument). A printer whose settings live elsewhere sets it there.
+    virtual void SetPageSize(const QPageSize& size);
+
+    // The choices the next delivered job carries (taken at EndDoc, like the copies). Ranges
+    // that do not start at 1 or later or end before they start raise
+    // HostError(InvalidArgument).
+    const JobChoices& Choices() const { return choices_; }
+    void SetChoices(const JobChoices& choices);
 
     // The name a job is given (its title, and the PDF printer's file name).
     const QString& JobName() const { return jobName_; }
@@ -118,6 +161,7 @@ class PrinterSurface : public TwipSurface {
     QString jobName_;
     int16_t orientation_ = 1;
     int16_t copies_ = 1;
+    JobChoices choices_;
 
     // The last picture drawn, kept so that one picture drawn many times is wrapped once (the PDF
     // embeds each picture once per job anyway). The QImage reads the pixels in place.

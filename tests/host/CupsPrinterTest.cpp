@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QUrl>
 #include <chrono>
+#include <optional>
 
 #include <cups/cups.h>
 
@@ -42,10 +43,13 @@ TEST_F(CupsPrinterTest, CollectionIsTheQueuesInCupsOrderThenThePdfPrinter) {
     std::vector<std::string> names;
     for (const auto& printer : host.Printers())
         names.push_back(printer->DeviceName());
-    const std::vector<std::string> expected = {
-        "Impaginatore_Test", "Pausable_Queue",
-        "Rejecting_Queue",   "Shared_Office_Printer_On_The_Second_Floor",
-        "Stopped_Queue",     host::PdfFilePrinter::kDeviceName};
+    const std::vector<std::string> expected = {"Impaginatore_Test",
+                                               "Letter_Queue",
+                                               "Pausable_Queue",
+                                               "Rejecting_Queue",
+                                               "Shared_Office_Printer_On_The_Second_Floor",
+                                               "Stopped_Queue",
+                                               host::PdfFilePrinter::kDeviceName};
     EXPECT_EQ(expected, names);
     // CUPS's default queue is the current printer, and reading the collection again keeps the
     // same objects.
@@ -82,7 +86,7 @@ TEST_F(CupsPrinterTest, TheDefaultQueueComesBackWhenTheServerAnswersAgain) {
     cupsSetServer(nullptr);  // back to the private cupsd of CUPS_SERVER
     const std::vector<std::shared_ptr<Surface>> printers = host.Printers();
     EXPECT_EQ("", host.QueuesProblem());
-    ASSERT_EQ(6u, printers.size());
+    ASSERT_EQ(7u, printers.size());
     EXPECT_EQ(printers.front(), host.Printer());
     EXPECT_EQ("Impaginatore_Test", host.Printer()->DeviceName());
 }
@@ -136,6 +140,121 @@ TEST_F(CupsPrinterTest, OrientationAndCopiesReachCups) {
     EXPECT_GT(marginLeft, 0);
     EXPECT_NEAR(marginLeft, first[0].left, kPositionTolerance);
     EXPECT_EQ(1u, received.Find(1, "two").size());
+}
+
+// The sheet of a job that the program left alone is the queue's default paper: the document is
+// laid out on it and the job asks for it, so CUPS neither shrinks nor fits the pages. A sheet
+// the program sets goes the same way. Impaginatore_Test's default is A4, Letter_Queue's Letter
+// (private-cupsd.sh sets both).
+TEST_F(CupsPrinterTest, TheJobIsLaidOutOnTheQueuesPaperAndAsksForIt) {
+    struct Row {
+        const char* why;
+        std::string queue;
+        std::optional<QPageSize::PageSizeId> set;  // the sheet the program sets, if any
+        QSizeF points;                             // the spooled document's page
+        QString media;                             // the job's media attribute
+    };
+    const Row rows[] = {
+        {"a Letter queue, nothing set", "Letter_Queue", std::nullopt, QSizeF(612, 792),
+         QStringLiteral("na_letter_8.5x11in")},
+        {"an A4 queue, nothing set", "Impaginatore_Test", std::nullopt, QSizeF(595, 842),
+         QStringLiteral("iso_a4_210x297mm")},
+        {"a Letter queue, A4 set by the program", "Letter_Queue", QPageSize::A4, QSizeF(595, 842),
+         QStringLiteral("iso_a4_210x297mm")},
+        {"an A4 queue, Legal set by the program", "Impaginatore_Test", QPageSize::Legal,
+         QSizeF(612, 1008), QStringLiteral("na_legal_8.5x14in")},
+    };
+    host::QtHost host;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        auto queue = std::make_shared<CupsPrinter>(row.queue);
+        if (row.set)
+            queue->SetPageSize(QPageSize(*row.set));
+        else
+            EXPECT_EQ(row.points.toSize(), queue->PageSize().sizePoints());
+        host.SetPrinter(queue);
+        Impaginatore engine(host);
+        ASSERT_TRUE(engine.PrintText(U"On the queue's paper"));
+        const int jobId = queue->LastJobId();
+        ASSERT_GT(jobId, 0);
+        const QString attributes = WaitForJobEnd(jobId);
+        EXPECT_EQ(QStringLiteral("completed"), Attribute(attributes, QStringLiteral("job-state")))
+            << attributes.toStdString();
+        EXPECT_EQ(row.media, Attribute(attributes, QStringLiteral("media")))
+            << attributes.toStdString();
+        const PdfDocument received(SpooledDocument(jobId));
+        ASSERT_EQ(1, received.Pages());
+        EXPECT_NEAR(row.points.width(), received.PageSize(0).width(), 0.5);
+        EXPECT_NEAR(row.points.height(), received.PageSize(0).height(), 0.5);
+        // The drawing area is that sheet inside the queue's margins: the text starts at the left
+        // margin, half of what the sheet has beyond the drawing area's width.
+        const double marginLeft = (received.PageSize(0).width() - Points(queue->ScaleWidth())) / 2;
+        EXPECT_GT(marginLeft, 0);
+        const auto words = received.Find(0, "On");
+        ASSERT_EQ(1u, words.size());
+        EXPECT_NEAR(marginLeft, words[0].left, kPositionTolerance);
+    }
+}
+
+// The job's printing choices reach CUPS as its attributes, before the queue's own defaults; those
+// left to the queue are the queue's.
+TEST_F(CupsPrinterTest, TheJobsChoicesReachCups) {
+    struct Row {
+        const char* why;
+        host::JobChoices choices;
+        QString sides, colour, handling, pages;  // as the job's attributes read; empty: none
+    };
+    const Row rows[] = {
+        {"two-sided on the long edge, grey, collated, pages 1 to 2",
+         {host::Sides::LongEdge, false, true, {{1, 2}}},
+         "two-sided-long-edge",
+         "monochrome",
+         "separate-documents-collated-copies",
+         "1-2"},
+        {"two-sided on the short edge, colour, not collated, two ranges",
+         {host::Sides::ShortEdge, true, false, {{1, 1}, {3, 3}}},
+         "two-sided-short-edge",
+         "color",
+         "separate-documents-uncollated-copies",
+         "1-1,3-3"},
+        // Colour left to the queue is the queue's default, which goes with the destination's
+        // options (Impaginatore_Test prints in grey unless told).
+        {"one-sided",
+         {host::Sides::OneSided, std::nullopt, std::nullopt, {}},
+         "one-sided",
+         "monochrome",
+         "",
+         ""},
+        {"everything left to the queue", {}, "", "monochrome", "", ""},
+    };
+    host::QtHost host;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        auto queue = std::make_shared<CupsPrinter>("Impaginatore_Test");
+        queue->SetChoices(row.choices);
+        queue->SetCopies(2);
+        EXPECT_EQ(row.choices, queue->Choices());
+        for (int page = 1; page <= 3; ++page) {
+            queue->Print(U"page");
+            if (page < 3)
+                queue->NewPage();
+        }
+        queue->EndDoc();
+        ASSERT_GT(queue->LastJobId(), 0);
+        const QString attributes = WaitForJobEnd(queue->LastJobId());
+        EXPECT_EQ(QStringLiteral("completed"), Attribute(attributes, QStringLiteral("job-state")))
+            << attributes.toStdString();
+        const auto read = [&](const char* name) {
+            return Attribute(attributes, QString::fromLatin1(name)).toStdString();
+        };
+        EXPECT_EQ(row.sides.toStdString(), read("sides"));
+        EXPECT_EQ(row.colour.toStdString(), read("print-color-mode"));
+        EXPECT_EQ(row.handling.toStdString(), read("multiple-document-handling"));
+        EXPECT_EQ(row.pages.toStdString(), read("page-ranges"));
+    }
+    auto queue = std::make_shared<CupsPrinter>("Impaginatore_Test");
+    EXPECT_THROW(queue->SetChoices({host::Sides::DeviceDefault, {}, {}, {{0, 2}}}), HostError);
+    EXPECT_THROW(queue->SetChoices({host::Sides::DeviceDefault, {}, {}, {{3, 2}}}), HostError);
 }
 
 void ExpectDeviceError(const std::function<void()>& call, const std::string& printer,

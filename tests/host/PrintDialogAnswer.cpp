@@ -51,6 +51,33 @@ void AnswerNextDialog(host::QtHost& host, const Answer& answer, Offered& offered
             EXPECT_GE(index, 0) << answer.printer << " is not offered";
             printers->setCurrentIndex(index);
             copies->setValue(answer.copies);
+            const auto click = [&dialog](const std::string& name) {
+                if (name.empty())
+                    return;
+                if (auto* button = Child<QAbstractButton>(dialog, name.c_str()))
+                    button->click();
+                else
+                    ADD_FAILURE() << "the dialog has no button " << name;
+            };
+            click(answer.sides);
+            click(answer.colour);
+            if (answer.collate) {
+                if (auto* collate = Child<QAbstractButton>(dialog, "collate"))
+                    collate->setChecked(*answer.collate);
+                else
+                    ADD_FAILURE() << "the dialog has no collate box";
+            }
+            if (answer.range) {
+                auto* from = Child<QSpinBox>(dialog, "from");
+                auto* to = Child<QSpinBox>(dialog, "to");
+                click("printRange");
+                if (from && to) {
+                    to->setValue(answer.range->second);
+                    from->setValue(answer.range->first);
+                } else {
+                    ADD_FAILURE() << "the dialog has no page range";
+                }
+            }
             // Read after the choice: a change of printer must not bring hidden parts back.
             offered.selectionOffered = Offers(dialog, "printSelection");
             offered.pageRangeOffered = Offers(dialog, "printRange");
@@ -63,19 +90,32 @@ void AnswerNextDialog(host::QtHost& host, const Answer& answer, Offered& offered
                 else
                     dialog.reject();
             };
-            if (!answer.landscape) {
+            if (!answer.landscape && answer.pageSize.empty()) {
                 close();
                 return;
             }
-            // Orientation sits in the Properties dialog, which runs modally in its own loop.
-            QTimer::singleShot(0, &dialog, [&dialog, close] {
+            // Orientation and page size sit in the Properties dialog, which runs modally in its
+            // own loop.
+            QTimer::singleShot(0, &dialog, [&dialog, close, answer] {
                 for (QDialog* sub : dialog.findChildren<QDialog*>()) {
                     if (!sub->isVisible())
                         continue;
-                    if (auto* landscape = Child<QAbstractButton>(*sub, "landscape"))
+                    auto* landscape = Child<QAbstractButton>(*sub, "landscape");
+                    if (answer.landscape && landscape)
                         landscape->click();
-                    else
+                    else if (answer.landscape)
                         ADD_FAILURE() << "the Properties dialog has no landscape button";
+                    if (!answer.pageSize.empty()) {
+                        auto* sizes = Child<QComboBox>(*sub, "pageSizeCombo");
+                        const int entry =
+                            sizes ? sizes->findText(QString::fromStdString(answer.pageSize),
+                                                    Qt::MatchContains)
+                                  : -1;
+                        if (entry >= 0)
+                            sizes->setCurrentIndex(entry);
+                        else
+                            ADD_FAILURE() << "the Properties dialog offers no " << answer.pageSize;
+                    }
                     sub->accept();
                 }
                 QTimer::singleShot(0, &dialog, close);

@@ -129,6 +129,78 @@ TEST_F(PrintDialogTest, TheBlocksDescribeTheChoice) {
     EXPECT_EQ(nullptr, platform.GlobalLock(record.hDevNames));
 }
 
+// Page size, two-sided printing, colour, collation and a page range chosen in the dialog stay with
+// the chosen printer, open the next dialog again, and go with its next job to CUPS.
+TEST_F(PrintDialogTest, TheSheetAndChoicesStayWithThePrinterAndReachTheJob) {
+    host::QtPrintDialog& platform = host_.QtDialog();
+    const auto ask = [&](const Answer& answer, PRINTDLGA& record) {
+        Offered offered;
+        AnswerNextDialog(host_, answer, offered);
+        record.lStructSize = sizeof record;
+        record.Flags = PD_NOSELECTION;  // a page range is offered
+        const int32_t confirmed = platform.PrintDlgA(record);
+        EXPECT_TRUE(offered.answered);
+        EXPECT_TRUE(offered.pageRangeOffered);
+        platform.GlobalFree(record.hDevMode);
+        platform.GlobalFree(record.hDevNames);
+        return confirmed;
+    };
+    Answer answer("Impaginatore_Test", 2);
+    answer.sides = "duplexLong";
+    answer.colour = "color";
+    answer.collate = false;
+    answer.range = std::make_pair(2, 3);
+    answer.pageSize = "Legal";
+    PRINTDLGA record{};
+    ASSERT_NE(0, ask(answer, record));
+    EXPECT_NE(0u, record.Flags & PD_PAGENUMS);
+    EXPECT_EQ(2, record.nFromPage);
+    EXPECT_EQ(3, record.nToPage);
+
+    auto queue = std::dynamic_pointer_cast<host::CupsPrinter>(host_.Printer());
+    ASSERT_TRUE(queue);
+    ASSERT_EQ("Impaginatore_Test", queue->DeviceName());
+    const host::JobChoices chosen{host::Sides::LongEdge, true, false, {{2, 3}}};
+    EXPECT_EQ(chosen, queue->Choices());
+    EXPECT_EQ(QSize(612, 1008), queue->PageSize().sizePoints());
+
+    // The next dialog opens on them: confirmed as it opens, nothing changes.
+    PRINTDLGA again{};
+    ASSERT_NE(0, ask(Answer("Impaginatore_Test", 2), again));
+    EXPECT_EQ(chosen, queue->Choices());
+    EXPECT_EQ(QSize(612, 1008), queue->PageSize().sizePoints());
+
+    for (int page = 1; page <= 3; ++page) {
+        queue->Print(U"page");
+        if (page < 3)
+            queue->NewPage();
+    }
+    queue->EndDoc();
+    ASSERT_GT(queue->LastJobId(), 0);
+    const QString attributes = WaitForJobEnd(queue->LastJobId());
+    const auto read = [&](const char* name) {
+        return Attribute(attributes, QString::fromLatin1(name)).toStdString();
+    };
+    EXPECT_EQ("completed", read("job-state")) << attributes.toStdString();
+    EXPECT_EQ("two-sided-long-edge", read("sides"));
+    EXPECT_EQ("color", read("print-color-mode"));
+    EXPECT_EQ("separate-documents-uncollated-copies", read("multiple-document-handling"));
+    EXPECT_EQ("2-3", read("page-ranges"));
+    EXPECT_EQ("na_legal_8.5x14in", read("media"));
+    const PdfDocument received(SpooledDocument(queue->LastJobId()));
+    ASSERT_EQ(3, received.Pages());
+    EXPECT_NEAR(1008, received.PageSize(0).height(), 0.5);
+    // The engine's own dialog offers no page range: the printer's pages stay as they are, even
+    // ranges the dialog could not show.
+    host::JobChoices ranges = chosen;
+    ranges.pages = {{1, 2}, {4, 4}};
+    queue->SetChoices(ranges);
+    Offered offered;
+    AnswerNextDialog(host_, Answer("Impaginatore_Test", 1), offered);
+    ASSERT_TRUE(engine_.ChoosePrinterOptions());
+    EXPECT_EQ(ranges.pages, queue->Choices().pages);
+}
+
 // The next print goes to the chosen printer with the chosen orientation.
 TEST_F(PrintDialogTest, TheNextPrintUsesTheChoice) {
     Offered offered;

@@ -100,10 +100,14 @@ CONF
     fi
 
     # Test queues, in CUPS's (alphabetical) order. Impaginatore_Test is the default. The long
-    # name does not fit the 32 bytes of a device-mode block's name field.
-    for queue in Impaginatore_Test Pausable_Queue Rejecting_Queue \
+    # name does not fit the 32 bytes of a device-mode block's name field. Every queue's default
+    # paper is set here, so that no test depends on the machine's paper (cupsd would otherwise
+    # give a new queue the paper of /etc/papersize): A4, but Letter for Letter_Queue.
+    for queue in Impaginatore_Test Letter_Queue Pausable_Queue Rejecting_Queue \
         Shared_Office_Printer_On_The_Second_Floor Stopped_Queue; do
-        lpadmin -p "$queue" -E -v "file://$dir/out/$queue.prn" -P "$ppd"
+        paper=A4
+        [[ "$queue" == Letter_Queue ]] && paper=Letter
+        lpadmin -p "$queue" -E -v "file://$dir/out/$queue.prn" -P "$ppd" -o "PageSize=$paper"
     done
     lpadmin -d Impaginatore_Test
     cupsdisable -r "stopped for the tests" Stopped_Queue
