@@ -148,7 +148,7 @@ TEST_F(PrintDialogTest, TheSheetAndChoicesStayWithThePrinterAndReachTheJob) {
     Answer answer("Impaginatore_Test", 2);
     answer.sides = "duplexLong";
     answer.colour = "color";
-    answer.collate = false;
+    answer.collate = true;
     answer.range = std::make_pair(2, 3);
     answer.pageSize = "Legal";
     PRINTDLGA record{};
@@ -160,7 +160,7 @@ TEST_F(PrintDialogTest, TheSheetAndChoicesStayWithThePrinterAndReachTheJob) {
     auto queue = std::dynamic_pointer_cast<host::CupsPrinter>(host_.Printer());
     ASSERT_TRUE(queue);
     ASSERT_EQ("Impaginatore_Test", queue->DeviceName());
-    const host::JobChoices chosen{host::Sides::LongEdge, true, false, {{2, 3}}};
+    const host::JobChoices chosen{host::Sides::LongEdge, true, true, {{2, 3}}};
     EXPECT_EQ(chosen, queue->Choices());
     EXPECT_EQ(QSize(612, 1008), queue->PageSize().sizePoints());
 
@@ -170,12 +170,16 @@ TEST_F(PrintDialogTest, TheSheetAndChoicesStayWithThePrinterAndReachTheJob) {
     EXPECT_EQ(chosen, queue->Choices());
     EXPECT_EQ(QSize(612, 1008), queue->PageSize().sizePoints());
 
+    // Three pages printed through the engine with the copies the dialog returned, as a caller of
+    // the dialog applies them.
+    engine_.Copies = record.nCopies;
+    engine_.DocumentStart();
     for (int page = 1; page <= 3; ++page) {
-        queue->Print(U"page");
+        engine_.DocumentPrintText(U"page", true);
         if (page < 3)
-            queue->NewPage();
+            engine_.DocumentNewPage();
     }
-    queue->EndDoc();
+    engine_.DocumentEnd();
     ASSERT_GT(queue->LastJobId(), 0);
     const QString attributes = WaitForJobEnd(queue->LastJobId());
     const auto read = [&](const char* name) {
@@ -184,7 +188,8 @@ TEST_F(PrintDialogTest, TheSheetAndChoicesStayWithThePrinterAndReachTheJob) {
     EXPECT_EQ("completed", read("job-state")) << attributes.toStdString();
     EXPECT_EQ("two-sided-long-edge", read("sides"));
     EXPECT_EQ("color", read("print-color-mode"));
-    EXPECT_EQ("separate-documents-uncollated-copies", read("multiple-document-handling"));
+    EXPECT_EQ("separate-documents-collated-copies", read("multiple-document-handling"));
+    EXPECT_EQ("2", read("copies"));
     EXPECT_EQ("2-3", read("page-ranges"));
     EXPECT_EQ("na_legal_8.5x14in", read("media"));
     const PdfDocument received(SpooledDocument(queue->LastJobId()));
