@@ -360,6 +360,33 @@ bool Answers(Connection& http) {
 
 // Asks the server to cancel the job and says how that went, for the end of an error message.
 // `whole` tells whether the server may have the whole document (it could then print it).
+// The destination `queue` ("name" or "name/instance") as libcups has it for this user: the
+// queue's defaults with the options of the lpoptions files for the queue or its instance. Null,
+// with `problem` said, when it cannot be had. cupsGetNamedDest makes several requests, each of
+// which libcups may wait on again after the limit: a server that does not answer the first is
+// not asked the rest.
+Dest NamedDest(Connection& http, const std::string& queue, std::string& problem) {
+    const std::string name = QueueName(queue);
+    const std::string instance = InstanceName(queue);
+    if (!Answers(http)) {
+        problem = http.Ended() ? http.Problem() : LastError("cannot read the queue");
+        return nullptr;
+    }
+    http.Restart();
+    Dest dest(Cups().cupsGetNamedDest(http.get(), name.c_str(),
+                                      instance.empty() ? nullptr : instance.c_str()));
+    if (http.Ended()) {
+        problem = http.Problem();
+        return nullptr;
+    }
+    if (!dest) {
+        problem = instance.empty() ? "there is no such queue on the print server " + ServerName()
+                                   : "there is no instance \"" + instance + "\" of the queue " +
+                                         name + " in the lpoptions files";
+    }
+    return dest;
+}
+
 std::string CancelJob(const std::string& name, int jobId, bool whole) {
     const std::string job = "job " + std::to_string(jobId);
     std::string unconfirmed;
@@ -435,28 +462,9 @@ Submission SubmitPdf(const std::string& queue, int fd, const JobRequest& job) {
     }
     const CupsLibrary& cups = Cups();
     const std::string name = QueueName(queue);
-    const std::string instance = InstanceName(queue);
-    // The destination as libcups has it for this user: the queue's defaults with the options of
-    // the lpoptions files for the queue or its instance. Asked only of a server that answers,
-    // as in DefaultMedia.
-    if (!Answers(http)) {
-        result.error = http.Ended() ? http.Problem() : LastError("cannot read the queue");
+    const Dest dest = NamedDest(http, queue, result.error);
+    if (!dest)
         return result;
-    }
-    http.Restart();
-    const Dest dest(cups.cupsGetNamedDest(http.get(), name.c_str(),
-                                          instance.empty() ? nullptr : instance.c_str()));
-    if (http.Ended()) {
-        result.error = http.Problem();
-        return result;
-    }
-    if (!dest) {
-        result.error = instance.empty()
-                           ? "there is no such queue on the print server " + ServerName()
-                           : "there is no instance \"" + instance + "\" of the queue " + name +
-                                 " in the lpoptions files";
-        return result;
-    }
     cups_option_t* options = nullptr;
     int optionCount = 0;
     optionCount = cups.cupsAddIntegerOption("copies", job.copies, optionCount, &options);
@@ -607,25 +615,9 @@ QueueMedia DefaultMedia(const std::string& queue) {
         return media;
     }
     const CupsLibrary& cups = Cups();
-    const std::string name = QueueName(queue);
-    const std::string instance = InstanceName(queue);
-    // cupsGetNamedDest makes several requests, each of which libcups may wait on again after
-    // the limit: a server that does not answer the first is not asked the rest.
-    if (!Answers(http)) {
-        media.problem = http.Ended() ? http.Problem() : LastError("cannot read the queue");
+    const Dest dest = NamedDest(http, queue, media.problem);
+    if (!dest)
         return media;
-    }
-    http.Restart();
-    const Dest dest(cups.cupsGetNamedDest(http.get(), name.c_str(),
-                                          instance.empty() ? nullptr : instance.c_str()));
-    if (http.Ended()) {
-        media.problem = http.Problem();
-        return media;
-    }
-    if (!dest) {
-        media.problem = "there is no such queue on the print server " + ServerName();
-        return media;
-    }
     http.Restart();
     const DestInfo info(cups.cupsCopyDestInfo(http.get(), dest.get()));
     if (http.Ended() || !info) {
