@@ -13,7 +13,10 @@ namespace impaginatore::host {
 // unprintable margins (the sheet is the drawing area). Each job becomes a new PDF file in
 // OutputFolder(), named after the job and the time it started ("Name 2026-12-22 10.15.30.pdf", then
 // "... (2).pdf" and so on), the name cut to fit the file system (255 bytes) between characters; no
-// file is ever overwritten. The file appears complete at EndDoc or not at all.
+// file is ever overwritten. The file appears complete at EndDoc or not at all. Of the choices
+// (SetChoices), the page ranges and the colour are read when a job starts: the file holds only
+// the pages in the ranges, in document order, and is drawn in grey when colour is false; a job
+// with no page in the ranges fails at EndDoc with the device error, and writes no file.
 class PdfFilePrinter : public PrinterSurface {
   public:
     static constexpr const char* kDeviceName = "Impaginatore PDF";
@@ -48,6 +51,8 @@ class PdfFilePrinter : public PrinterSurface {
   protected:
     std::unique_ptr<JobFile> CreateJobFile() override;
     void Deliver(JobFile& file, const JobTicket& ticket) override;
+    std::vector<PageRange> PagesWritten() const override { return Choices().pages; }
+    bool DrawsInGrey() const override { return Choices().colour == false; }
 
   private:
     // OutputFolder() by its bytes: $IMPAGINATORE_PDF_DIR as the environment holds it.

@@ -1,5 +1,6 @@
 #include "host/printing/PrinterSurface.h"
 
+#include <QStringList>
 #include <utility>
 
 #include "host/printing/DeviceText.h"
@@ -20,6 +21,28 @@ pdf::Synthesis SynthesisFor(const QFont& font, const pdf::PdfFont& face) {
     return {font.weight() >= QFont::DemiBold && !face.FaceIsBold(),
             font.style() != QFont::StyleNormal && !face.FaceIsItalic()};
 }
+
+// Whether page `page` (from 1) is in `ranges`; no ranges at all hold every page.
+bool IsChosen(const std::vector<PageRange>& ranges, int page) {
+    if (ranges.empty())
+        return true;
+    for (const PageRange& range : ranges) {
+        if (page >= range.first && page <= range.last)
+            return true;
+    }
+    return false;
+}
+
+// Ranges as a print dialog writes them: "1-2, 5".
+QString RangesText(const std::vector<PageRange>& ranges) {
+    QStringList parts;
+    for (const PageRange& range : ranges) {
+        parts << (range.first == range.last
+                      ? QString::number(range.first)
+                      : QStringLiteral("%1-%2").arg(range.first).arg(range.last));
+    }
+    return parts.join(QStringLiteral(", "));
+}
 }  // namespace
 
 // Members in this order so that the document goes before its file.
@@ -27,6 +50,9 @@ struct PrinterSurface::Job {
     std::unique_ptr<JobFile> file;
     std::unique_ptr<pdf::PdfJob> pdf;
     JobTicket ticket;
+    std::vector<PageRange> written;  // the pages that go into the file; empty for all
+    int page = 1;                    // the page being drawn, from 1, written or not
+    bool pageWritten = false;        // whether that page is in the file
 };
 
 PrinterSurface::PrinterSurface(std::string deviceName, const QPageLayout& portrait)
@@ -126,20 +152,30 @@ void PrinterSurface::StartJobIfNeeded() {
     job->file = CreateJobFile();
     job->pdf = std::make_unique<pdf::PdfJob>(*job->file, kCompression);
     job->pdf->SetGrey(DrawsInGrey());
-    job->pdf->BeginPage(PageLayout());
+    job->written = PagesWritten();
     job->ticket.title = JobTitle();
     job->ticket.pageSize = PageLayout().pageSize();
     job->ticket.started = QDateTime::currentDateTime();
-    job->ticket.pages = 1;
     job_ = std::move(job);
+    BeginPageIfWritten();
 }
 
-template <typename Draw>
-void PrinterSurface::Output(Draw&& draw) {
+void PrinterSurface::BeginPageIfWritten() {
+    // A page left out is never begun: what is drawn on it is dropped before it reaches the PDF,
+    // so its fonts and pictures add nothing to the file.
+    job_->pageWritten = IsChosen(job_->written, job_->page);
+    if (!job_->pageWritten)
+        return;
+    job_->pdf->BeginPage(PageLayout());
+    ++job_->ticket.pages;
+}
+
+template <typename Step>
+void PrinterSurface::OutputStep(Step&& step) {
     try {
         StartJobIfNeeded();
         try {
-            draw();
+            step();
         } catch (const pdf::PdfWriteError&) {
             Fail(WithFileError(QStringLiteral("cannot write the job")));
         }
@@ -148,6 +184,14 @@ void PrinterSurface::Output(Draw&& draw) {
             failure_ = error.what();
         throw;
     }
+}
+
+template <typename Draw>
+void PrinterSurface::Output(Draw&& draw) {
+    OutputStep([&] {
+        if (job_->pageWritten)
+            draw();
+    });
 }
 
 void PrinterSurface::Print(std::u32string_view text) {
@@ -222,14 +266,14 @@ void PrinterSurface::PaintPicture(const Picture& picture, float x, float y) {
 }
 
 void PrinterSurface::NewPage() {
-    Output([&] {
+    OutputStep([&] {
         try {
-            job_->pdf->EndPage();
-            job_->pdf->BeginPage(PageLayout());
+            job_->pdf->EndPage();  // nothing when the page was left out
+            ++job_->page;
+            BeginPageIfWritten();
         } catch (const pdf::PdfWriteError&) {
             Fail(WithFileError(QStringLiteral("cannot start a new page")));
         }
-        ++job_->ticket.pages;
     });
     MoveToPageTop();
 }
@@ -245,6 +289,11 @@ void PrinterSurface::EndDoc() {
     }
     if (!job)
         return;  // nothing was output: there is no job to send
+    if (job->ticket.pages == 0) {
+        // A PDF needs a page: the job is dropped, and its file with it.
+        Fail(QStringLiteral("no page of the job is in the chosen pages %1")
+                 .arg(RangesText(job->written)));
+    }
     try {
         job->pdf->Finish(job->ticket.title, job->ticket.started);
     } catch (const pdf::PdfWriteError&) {

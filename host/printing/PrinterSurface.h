@@ -31,8 +31,9 @@ struct PageRange {
 };
 
 // The choices for a job that a device makes when it prints it, beyond copies and sheet. Each
-// left unset is the device's own default. A PDF file holds none of them: the built-in PDF
-// printer keeps them only to hand them back, and writes every page.
+// left unset is the device's own default. The built-in PDF printer writes only the pages in
+// `pages` into its file and draws it in grey when `colour` is false; two-sided printing and
+// collation mean nothing to a file, and it keeps them only to hand them back.
 struct JobChoices {
     Sides sides = Sides::DeviceDefault;
     std::optional<bool> colour;    // true in colour, false in shades of grey
@@ -47,7 +48,7 @@ struct JobTicket {
     QDateTime started;   // when its first output was made, local time
     QPageSize pageSize;  // the sheet of its first page
     int copies = 1;
-    int pages = 0;
+    int pages = 0;  // the pages in its file
     JobChoices choices;
 };
 
@@ -136,6 +137,12 @@ class PrinterSurface : public TwipSurface {
     // after CreateJobFile. No, unless a printer is set to print in grey.
     virtual bool DrawsInGrey() const { return false; }
 
+    // The pages of a job started now that go into its file, in document order; empty for every
+    // page. Every page, unless a printer's file is its output (a queue is sent every page and
+    // prints the ranges itself). A job of which no page is in them fails at EndDoc with the
+    // device error, and nothing is delivered.
+    virtual std::vector<PageRange> PagesWritten() const { return {}; }
+
     // The title of a job started now; JobName() unless a printer has one of its own.
     virtual QString JobTitle() const { return jobName_; }
 
@@ -148,9 +155,15 @@ class PrinterSurface : public TwipSurface {
     struct Job;
 
     void StartJobIfNeeded();
-    // Starts the job if needed and draws on it; a fault is remembered for EndDoc and rethrown.
+    // Begins the job's current page in its PDF when it is one of the pages written.
+    void BeginPageIfWritten();
+    // Starts the job if needed and draws on it, unless its current page is left out of the file;
+    // a fault is remembered for EndDoc and rethrown.
     template <typename Draw>
     void Output(Draw&& draw);
+    // The same for a step between pages, run whether the current page is written or not.
+    template <typename Step>
+    void OutputStep(Step&& step);
     const QImage& ImageOf(const Picture& picture);
     // Text that the cached advances do not place, or underlined or struck out: shaped by Qt
     // with its fallback faces, as QPainter::drawText would draw it.

@@ -7,6 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "host/printing/PdfFilePrinter.h"
 #include "host/printing/PictureFile.h"
@@ -419,6 +423,100 @@ TEST_F(PdfFilePrinterTest, AnOutputFileIsWrittenWholeUnderExactlyThatName) {
     ASSERT_TRUE(QDir(folder).removeRecursively());
     ExpectDeviceError([&] { printer_.EndDoc(); }, "EndDoc");
     EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+// The file holds only the pages in the chosen ranges, in document order; a job none of whose
+// pages is in them fails at EndDoc naming the ranges, and leaves no file.
+TEST_F(PdfFilePrinterTest, WritesOnlyThePagesInTheChosenRanges) {
+    const char* const words[] = {"alpha", "bravo", "charlie", "delta"};
+    struct Row {
+        const char* why;
+        std::vector<host::PageRange> ranges;
+        std::vector<int> pages;  // the document's pages in the file, from 1; none: refused
+        const char* refusal;
+    };
+    const Row rows[] = {
+        {"no range is every page", {}, {1, 2, 3, 4}, nullptr},
+        {"the middle two", {{2, 3}}, {2, 3}, nullptr},
+        {"the first and the last", {{1, 1}, {4, 4}}, {1, 4}, nullptr},
+        {"a range past the end stops at the last page", {{3, 99}}, {3, 4}, nullptr},
+        {"ranges out of order keep the document's order", {{4, 4}, {1, 2}}, {1, 2, 4}, nullptr},
+        {"a range wholly past the end",
+         {{5, 6}},
+         {},
+         "no page of the job is in the chosen pages 5-6"},
+        {"several, none of them reached",
+         {{7, 7}, {9, 12}},
+         {},
+         "no page of the job is in the chosen pages 7, 9-12"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        const QDir folder(folder_.Path());
+        for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden))
+            ASSERT_TRUE(QFile::remove(folder.filePath(name)));
+        host::JobChoices choices;
+        choices.pages = row.ranges;
+        printer_.SetChoices(choices);
+        for (size_t page = 0; page < std::size(words); ++page) {
+            if (page > 0)
+                printer_.NewPage();
+            printer_.Print(std::u32string(words[page], words[page] + std::strlen(words[page])));
+            printer_.PaintPicture(SmallColourBlocks(), 0, 1440);
+        }
+        if (!row.refusal) {
+            const PdfDocument pdf = Finish();
+            ASSERT_EQ(static_cast<int>(row.pages.size()), pdf.Pages());
+            for (size_t i = 0; i < row.pages.size(); ++i) {
+                for (int page = 1; page <= 4; ++page) {
+                    EXPECT_EQ(page == row.pages[i] ? 1u : 0u,
+                              pdf.Find(static_cast<int>(i), words[page - 1]).size())
+                        << "page " << i << " of the file, word of page " << page;
+                }
+            }
+            continue;
+        }
+        const QString before = printer_.LastFile();
+        try {
+            printer_.EndDoc();
+            ADD_FAILURE() << "EndDoc wrote a file with no page";
+        } catch (const HostError& error) {
+            EXPECT_EQ(ErrorCode::DeviceError, error.Code());
+            EXPECT_EQ(std::string("printer \"Impaginatore PDF\": ") + row.refusal, error.what());
+        }
+        EXPECT_FALSE(printer_.JobOpen());
+        EXPECT_EQ(before, printer_.LastFile());
+        EXPECT_TRUE(folder.entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
+
+// Colour chosen off draws the file in grey; left to the device, or on, in colour.
+TEST_F(PdfFilePrinterTest, ColourChosenOffDrawsInGrey) {
+    const std::optional<bool> modes[] = {std::nullopt, true, false};
+    printer_.SetFont(std::make_shared<StdFont>("Arial", 60));
+    printer_.Font()->SetBold(true);
+    for (const std::optional<bool>& colour : modes) {
+        SCOPED_TRACE(colour ? (*colour ? "colour" : "grey") : "the device's default");
+        host::JobChoices choices;
+        choices.colour = colour;
+        printer_.SetChoices(choices);
+        printer_.SetForeColor(0x0000FF);  // red
+        printer_.Print(U"IIII");
+        const PdfDocument pdf = Finish();
+        const auto found = pdf.Find(0, "IIII");
+        ASSERT_EQ(1u, found.size());
+        const QColor pixel =
+            pdf.Render(0).pixelColor(static_cast<int>(found[0].left + 4),
+                                     static_cast<int>((found[0].top + found[0].bottom) / 2));
+        if (colour == false) {
+            EXPECT_NEAR(pixel.red(), pixel.green(), 2);
+            EXPECT_NEAR(pixel.red(), pixel.blue(), 2);
+            EXPECT_LT(pixel.red(), 200);  // red's grey, not the white paper
+        } else {
+            EXPECT_NEAR(255, pixel.red(), 2);
+            EXPECT_NEAR(0, pixel.green(), 2);
+        }
+    }
 }
 
 TEST_F(PdfFilePrinterTest, RefusesOrientationsAndCopiesOutOfRange) {
