@@ -10,7 +10,7 @@ namespace impaginatore::cli {
 namespace {
 
 constexpr double kMmPerInch = 25.4;
-constexpr double kSmallestSideMm = 10;    // 1 cm
+constexpr double kSmallestSideMm = 10;   // 1 cm
 constexpr double kLargestSideMm = 5000;  // 5 m
 
 double ToMm(double length, Paper::Unit unit) {
@@ -149,8 +149,9 @@ std::variant<Paper, Refusal> ParsePaper(const std::string& text) {
             return Paper{named.name, named.width, named.height, named.unit};
     }
 
-    const Refusal notPaper{"is not a paper (A3, A4, A5, B5, Letter, Legal, Executive, or "
-                           "WIDTHxHEIGHT with mm, cm, in or pt, such as 210x297mm)"};
+    const Refusal notPaper{
+        "is not a paper (A3, A4, A5, B5, Letter, Legal, Executive, or "
+        "WIDTHxHEIGHT with mm, cm, in or pt, such as 210x297mm)"};
     struct Suffix {
         const char* text;
         Paper::Unit unit;
@@ -165,8 +166,7 @@ std::variant<Paper, Refusal> ParsePaper(const std::string& text) {
     const Suffix* suffix = nullptr;
     for (const Suffix& candidate : kUnits) {
         const std::string end = candidate.text;
-        if (text.size() > end.size() &&
-            SameLetters(text.substr(text.size() - end.size()), end))
+        if (text.size() > end.size() && SameLetters(text.substr(text.size() - end.size()), end))
             suffix = &candidate;
     }
     if (!suffix)

@@ -83,12 +83,12 @@ TEST(PrintingOptionsTest, ShortOptionsBundleAsGetoptReadsThem) {
 
 TEST(PrintingOptionsTest, LongOptionsMayBeAbbreviatedWhileTheyAreUnambiguous) {
     ExpectAccepted({
-        {"a prefix with its value apart", {"--cop", "2"}, [](const Options& o) {
-             return o.copies == 2;
-         }},
-        {"a prefix with its value after =", {"--cop=3"}, [](const Options& o) {
-             return o.copies == 3;
-         }},
+        {"a prefix with its value apart",
+         {"--cop", "2"},
+         [](const Options& o) { return o.copies == 2; }},
+        {"a prefix with its value after =",
+         {"--cop=3"},
+         [](const Options& o) { return o.copies == 3; }},
         {"a flag's prefix", {"--land"}, [](const Options& o) { return o.landscape; }},
         {"an exact name wins over the longer one it begins",
          {"--picture", "a.png"},
@@ -153,12 +153,14 @@ TEST(PrintingOptionsTest, AnAmbiguousPrefixIsRefusedListingItsCandidates) {
 TEST(PrintingOptionsTest, DashOTakesCupsOptionsOrTheOutputFile) {
     using Cups = std::vector<CupsOption>;
     ExpectAccepted({
-        {"a file name", {"-o", "out.pdf"}, [](const Options& o) {
-             return o.output == "out.pdf" && o.cupsOptions.empty();
-         }},
+        {"a file name",
+         {"-o", "out.pdf"},
+         [](const Options& o) { return o.output == "out.pdf" && o.cupsOptions.empty(); }},
         {"NAME=VALUE is a CUPS option",
          {"-P", "Q", "-o", "job-priority=80"},
-         [](const Options& o) { return !o.output && o.cupsOptions == Cups{{"job-priority", "80"}}; }},
+         [](const Options& o) {
+             return !o.output && o.cupsOptions == Cups{{"job-priority", "80"}};
+         }},
         {"glued to -o, and in a bundle",
          {"-P", "Q", "-qojob-priority=80"},
          [](const Options& o) {
@@ -178,7 +180,8 @@ TEST(PrintingOptionsTest, DashOTakesCupsOptionsOrTheOutputFile) {
         {"quotes and backslashes keep spaces in a value",
          {"-P", "Q", "-o", "job-name='two words' x=\"a \\\"b\\\"\" y=c\\ d"},
          [](const Options& o) {
-             return o.cupsOptions == Cups{{"job-name", "two words"}, {"x", "a \"b\""}, {"y", "c d"}};
+             return o.cupsOptions ==
+                    Cups{{"job-name", "two words"}, {"x", "a \"b\""}, {"y", "c d"}};
          }},
         {"a collection kept whole, braces included",
          {"-P", "Q", "-o", "media-col={media-size={x-dimension=10 y-dimension=20}} z=1"},
@@ -245,7 +248,9 @@ TEST(PrintingOptionsTest, PaperByNameOrBySize) {
         {"21x29.7cm", "", 210, 297},
         {"8.5x11in", "", 215.9, 279.4},
         {"612x792pt", "", 215.9, 279.4},
-        {"100\xC3\x97" "150mm", "", 100, 150},
+        {"100\xC3\x97"
+         "150mm",
+         "", 100, 150},
         {"297x210mm", "", 297, 210},
         {"10x5000mm", "", 10, 5000},
     };
@@ -286,22 +291,33 @@ TEST(PrintingOptionsTest, PageRanges) {
     using Spans = std::vector<PageSpan>;
     const int end = PageSpan::kToTheEnd;
     ExpectAccepted({
-        {"one range", {"--pages", "2-3"}, [](const Options& o) { return o.pages == Spans{{2, 3}}; }},
+        {"one range",
+         {"--pages", "2-3"},
+         [](const Options& o) {
+             return o.pages == Spans{{2, 3}};
+         }},
         {"a page, a range and one to the end",
          {"--pages", "1,4-6,9-"},
-         [end](const Options& o) { return o.pages == Spans{{1, 1}, {4, 6}, {9, end}}; }},
-        {"from the first page", {"--pages", "-3"}, [](const Options& o) {
+         [end](const Options& o) {
+             return o.pages == Spans{{1, 1}, {4, 6}, {9, end}};
+         }},
+        {"from the first page",
+         {"--pages", "-3"},
+         [](const Options& o) {
              return o.pages == Spans{{1, 3}};
          }},
-        {"a range of one page", {"--pages", "5-5"}, [](const Options& o) {
+        {"a range of one page",
+         {"--pages", "5-5"},
+         [](const Options& o) {
              return o.pages == Spans{{5, 5}};
          }},
         {"the last given wins",
          {"--pages", "1", "--pages", "2"},
-         [](const Options& o) { return o.pages == Spans{{2, 2}}; }},
+         [](const Options& o) {
+             return o.pages == Spans{{2, 2}};
+         }},
     });
-    const std::string malformed =
-        "' is not a list of page ranges (such as 2-3 or 1,4-6,9- or -3)";
+    const std::string malformed = "' is not a list of page ranges (such as 2-3 or 1,4-6,9- or -3)";
     ExpectRefused({
         {"empty", {"--pages="}, "--pages: '" + malformed},
         {"page 0", {"--pages", "0"}, "--pages: '0' names page 0; pages count from 1"},
@@ -316,9 +332,7 @@ TEST(PrintingOptionsTest, PageRanges) {
         {"a word", {"--pages", "all"}, "--pages: 'all" + malformed},
         {"a space", {"--pages", "1, 2"}, "--pages: '1, 2" + malformed},
         {"a negative page", {"--pages", "--2"}, "--pages: '--2" + malformed},
-        {"beyond any page count",
-         {"--pages", "99999999999"},
-         "--pages: '99999999999" + malformed},
+        {"beyond any page count", {"--pages", "99999999999"}, "--pages: '99999999999" + malformed},
     });
 }
 
@@ -330,19 +344,20 @@ TEST(PrintingOptionsTest, SidesAndCollationTakeLpsNames) {
         {"short edge",
          {"--sides=two-sided-short-edge"},
          [](const Options& o) { return o.sides == SidesChoice::TwoSidedShortEdge; }},
-        {"one side", {"--sides", "one-sided"}, [](const Options& o) {
-             return o.sides == SidesChoice::OneSided;
-         }},
-        {"neither asked: the printer's own", {}, [](const Options& o) {
-             return !o.sides && !o.collate;
-         }},
+        {"one side",
+         {"--sides", "one-sided"},
+         [](const Options& o) { return o.sides == SidesChoice::OneSided; }},
+        {"neither asked: the printer's own",
+         {},
+         [](const Options& o) { return !o.sides && !o.collate; }},
         {"collated", {"--collate"}, [](const Options& o) { return o.collate == true; }},
         {"the last of the two wins",
          {"--collate", "--no-collate"},
          [](const Options& o) { return o.collate == false; }},
     });
-    const std::string names = "' is not a way to print the sides "
-                              "(one-sided|two-sided-long-edge|two-sided-short-edge)";
+    const std::string names =
+        "' is not a way to print the sides "
+        "(one-sided|two-sided-long-edge|two-sided-short-edge)";
     ExpectRefused({
         {"not lp's name", {"--sides", "duplex"}, "--sides: 'duplex" + names},
         {"lp's names are lower case",

@@ -83,8 +83,8 @@ class ToolCupsChoicesTest : public ::testing::Test {
     // it; 0 in `jobId` when the tool did not send it.
     QString Print(const QStringList& arguments, int& jobId) {
         jobId = 0;
-        const ToolResult result = RunImpagina(QStringList(arguments) << "five.txt", dir_.path(),
-                                              {}, {"CUPS_SERVER=" + Socket()});
+        const ToolResult result = RunImpagina(QStringList(arguments) << "five.txt", dir_.path(), {},
+                                              {"CUPS_SERVER=" + Socket()});
         EXPECT_EQ(0, result.status) << result.err;
         const QRegularExpressionMatch sent =
             QRegularExpression(QStringLiteral("^impagina: sent to \\S+ as job (\\d+)\n$"))
@@ -162,18 +162,25 @@ TEST_F(ToolCupsChoicesTest, ThePaperTravelsAsTheJobsMedia) {
     };
     const double mm = 72 / 25.4;  // the file's page sizes are in whole points
     const std::vector<Row> rows = {
-        {"a custom size", {"--paper", "123x234mm"}, "custom_123x234mm_123x234mm",
+        {"a custom size",
+         {"--paper", "123x234mm"},
+         "custom_123x234mm_123x234mm",
          QSizeF(123 * mm, 234 * mm)},
-        {"a standard sheet given by its size", {"--paper", "148x210mm"}, "iso_a5_148x210mm",
+        {"a standard sheet given by its size",
+         {"--paper", "148x210mm"},
+         "iso_a5_148x210mm",
          QSizeF(148 * mm, 210 * mm)},
         {"turned: the media is the sheet, the pages lie across it",
-         {"--paper", "A5", "--landscape"}, "iso_a5_148x210mm", QSizeF(210 * mm, 148 * mm)},
+         {"--paper", "A5", "--landscape"},
+         "iso_a5_148x210mm",
+         QSizeF(210 * mm, 148 * mm)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         int jobId = 0;
-        const QString attributes =
-            Print(QStringList(row.arguments) << "-P" << "Impaginatore_Test", jobId);
+        const QString attributes = Print(QStringList(row.arguments) << "-P"
+                                                                    << "Impaginatore_Test",
+                                         jobId);
         ASSERT_GT(jobId, 0);
         EXPECT_EQ(row.media, Attribute(attributes, QStringLiteral("media")))
             << attributes.toStdString();

@@ -74,18 +74,16 @@ TEST_F(ToolPrintingOptionsTest, ThePaperIsTheFilesPageSize) {
         {"in centimetres", {"--paper", "21x29.7cm"}, {}, QSizeF(210 * mm, 297 * mm)},
         {"in points", {"--paper", "612x1008pt"}, {}, QSizeF(612, 1008)},
         {"Executive is 7.25 by 10.5 inches", {"--paper", "executive"}, {}, QSizeF(522, 756)},
-        {"turned by --landscape",
-         {"--paper", "A5", "--landscape"},
-         {},
-         QSizeF(210 * mm, 148 * mm)},
+        {"turned by --landscape", {"--paper", "A5", "--landscape"}, {}, QSizeF(210 * mm, 148 * mm)},
         {"an abbreviated option", {"--pap=legal"}, {}, QSizeF(612, 1008)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         QFile::remove(Path("out.pdf"));
-        const ToolResult result =
-            RunImpagina(QStringList(row.arguments) << "-o" << "out.pdf" << "five.txt", dir_.path(),
-                        {}, row.environment);
+        const ToolResult result = RunImpagina(QStringList(row.arguments) << "-o"
+                                                                         << "out.pdf"
+                                                                         << "five.txt",
+                                              dir_.path(), {}, row.environment);
         ASSERT_EQ(0, result.status) << result.err;
         const PdfDocument document(Path("out.pdf"));
         ASSERT_EQ(5, document.Pages());
@@ -139,9 +137,10 @@ TEST_F(ToolPrintingOptionsTest, OnlyTheChosenPagesAreWritten) {
     const ToolResult none =
         RunImpagina({"--pages", "7-", "-o", "out.pdf", "five.txt"}, dir_.path());
     EXPECT_EQ(1, none.status);
-    EXPECT_EQ("impagina: printer \"Impaginatore PDF\": no page of the job is in the chosen pages "
-              "7-\n",
-              none.err);
+    EXPECT_EQ(
+        "impagina: printer \"Impaginatore PDF\": no page of the job is in the chosen pages "
+        "7-\n",
+        none.err);
     EXPECT_TRUE(PdfFiles().isEmpty()) << PdfFiles().join(' ').toStdString();
 
     const ToolResult backwards = RunImpagina({"--pages", "3-2", "five.txt"}, dir_.path());
@@ -154,10 +153,9 @@ TEST_F(ToolPrintingOptionsTest, OnlyTheChosenPagesAreWritten) {
 TEST_F(ToolPrintingOptionsTest, SidesAndCollationLeaveAFileAsItIs) {
     const ToolResult plain = RunImpagina({"-o", "plain.pdf", "five.txt"}, dir_.path());
     ASSERT_EQ(0, plain.status) << plain.err;
-    const ToolResult chosen =
-        RunImpagina({"--sides", "two-sided-short-edge", "--collate", "-n2", "-o", "chosen.pdf",
-                     "five.txt"},
-                    dir_.path());
+    const ToolResult chosen = RunImpagina(
+        {"--sides", "two-sided-short-edge", "--collate", "-n2", "-o", "chosen.pdf", "five.txt"},
+        dir_.path());
     ASSERT_EQ(0, chosen.status) << chosen.err;
     EXPECT_EQ("", chosen.err);
     EXPECT_EQ(PageNumbers(PdfDocument(Path("plain.pdf"))),
@@ -176,13 +174,15 @@ TEST_F(ToolPrintingOptionsTest, CupsOptionsAreRefusedForTheFilePrinter) {
 
     const ToolResult forDefault = RunImpagina({"-o", "job-priority=80", "five.txt"}, dir_.path());
     EXPECT_EQ(1, forDefault.status);
-    EXPECT_EQ("impagina: -o job-priority=80 only applies to a printer queue, not to the printer "
-              "\"Impaginatore PDF\"\n",
-              forDefault.err);
+    EXPECT_EQ(
+        "impagina: -o job-priority=80 only applies to a printer queue, not to the printer "
+        "\"Impaginatore PDF\"\n",
+        forDefault.err);
     EXPECT_TRUE(PdfFiles().isEmpty()) << PdfFiles().join(' ').toStdString();
 
     // A file whose name looks like an option is written with --output, or as a path.
-    for (const QString& spelled : {QStringLiteral("--output=x=y.pdf"), QStringLiteral("-o./x=y.pdf")}) {
+    for (const QString& spelled :
+         {QStringLiteral("--output=x=y.pdf"), QStringLiteral("-o./x=y.pdf")}) {
         SCOPED_TRACE(spelled.toStdString());
         QFile::remove(Path("x=y.pdf"));
         const ToolResult named = RunImpagina({spelled, "five.txt"}, dir_.path());
