@@ -31,6 +31,21 @@ Layout (the engine's defaults when not given):
       --landscape          print across the long side of the sheet
   -t, --title TEXT         the job's name (default: the first file's name)
 
+Printing, as lp takes it (the printer's own defaults when not given):
+      --paper SIZE         A3, A4, A5, B5, Letter, Legal or Executive, or WIDTHxHEIGHT in
+                           mm, cm, in or pt (210x297mm, 8.5x11in), turned by --landscape;
+                           default: a queue's default paper, the system's paper on the
+                           PDF printer (PAPERSIZE, /etc/papersize, the locale)
+      --pages RANGES       only these pages: 2-3, 1,4-6,9- (9 to the end), -3
+      --sides HOW          one-sided, two-sided-long-edge or two-sided-short-edge
+      --collate, --no-collate
+                           copies collated (1 2 3, 1 2 3) or page by page (1 1, 2 2, 3 3)
+  -o NAME=VALUE            a CUPS option for the queue, as lp -o takes it (repeatable;
+                           "a=1 b=2" is two), over the tool's own of the same name. Any
+                           other -o is the output file: a file named x=y is --output x=y
+                           or -o ./x=y
+Sides and collation do nothing in a PDF file; CUPS options are refused for one.
+
 Headers and footers, in the top and bottom margins of every page:
       --header TEXT        %p is the page number, %P the page count, %f the file's name
       --footer TEXT        and %% a percent sign; the margin must hold its lines
@@ -61,6 +76,8 @@ Examples:
   impagina README.md -o readme.pdf
   impagina --margins 2,2,3,2 --unit cm --align justify report.txt
   impagina -P Office_Laser --copies 2 --landscape table.txt
+  impagina -P Office_Laser --paper Letter --sides two-sided-long-edge --pages 2-3 notes.txt
+  impagina -P Office_Laser -qn2 --collate -o job-priority=80 report.txt
   ls -l | impagina --font "Liberation Mono" --size 9 -o listing.pdf
   impagina --picture-beside logo.png --margins 1,1,1,1 --unit inches letter.txt
   impagina --top 2 --bottom 2 --unit cm --footer "%f - page %p of %P" notes.txt

@@ -1,5 +1,7 @@
 #include "cli/StandardOutput.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -7,6 +9,12 @@
 #include <iostream>
 
 namespace impaginatore::cli {
+
+void BufferStandardOutput() {
+    static char buffer[64 * 1024];
+    // A terminal keeps its lines as they come.
+    std::setvbuf(stdout, buffer, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, sizeof buffer);
+}
 
 int FinishStandardOutput(int status) {
     // std::cout is synchronised with stdio: it keeps no bytes of its own, they are all in

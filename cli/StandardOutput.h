@@ -5,6 +5,11 @@
 
 namespace impaginatore::cli {
 
+// Gives standard output a buffer of 64 KiB, before anything is written to it, so that what the
+// tool writes (the help, a list of printers) is written at FinishStandardOutput in one flush,
+// whose error keeps its errno; a buffer that filled up earlier would leave only the error flag.
+void BufferStandardOutput();
+
 // Flushes standard output and returns `status` when everything written reached it. A reader
 // that went away (a broken pipe) ends the program by SIGPIPE, as it ends any filter, whether or
 // not the signal was ignored (libcups ignores it for its own sockets). Any other failure is

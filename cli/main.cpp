@@ -107,6 +107,7 @@ int RunTool(int argc, char** argv) {
 }  // namespace impaginatore::cli
 
 int main(int argc, char** argv) {
+    impaginatore::cli::BufferStandardOutput();
     int status = 0;
     try {
         status = impaginatore::cli::RunTool(argc, argv);

@@ -8,11 +8,14 @@
 // - a usage error is one non-empty line without control characters;
 // - options accepted hold values within what the help and the messages promise: margins finite
 //   and 0 or more, the engine's unit, alignment and spacing codes, a size from 1 to 1000,
-//   copies from 1 to 32767, a colour of 24 bits, non-empty names, no two outputs or pictures;
+//   copies from 1 to 32767, a colour of 24 bits, non-empty names, no two outputs or pictures,
+//   paper sides from 1 cm to 5 m, page ranges from page 1 forwards, CUPS options with an
+//   option-like name and a value, and never with an output file;
 //   the files are arguments, in their order;
 // - the verdict depends on nothing but the arguments: parsed again it is the same; values
 //   glued to their option ("--left=1", "-n3") parse as given apart, and short options as their
-//   long ones; "--" and more files appended add only those files; an error on an argument stays
+//   long ones (but -o NAME=VALUE, a CUPS option that --output is not); "--" and more files
+//   appended add only those files; an error on an argument stays
 //   the same whatever follows it.
 // Anything else, and any sanitizer report, is a finding.
 
@@ -184,9 +187,16 @@ Arguments Spread(const Arguments& arguments, bool longNames) {
             const auto found = table.longOfShort.find(argument[1]);
             if (found != table.longOfShort.end())
                 option = &table.byLong.at(found->second);
-            spelled = option && longNames ? "--" + option->longName : argument.substr(0, 2);
             if (argument.size() > 2)
                 glued = argument.substr(2);
+            // -o NAME=VALUE is a CUPS option, which --output is not.
+            const std::string* value = glued ? &*glued
+                                       : i + 1 < arguments.size() ? &arguments[i + 1]
+                                                                  : nullptr;
+            const bool cupsOption = option && option->longName == "output" && value &&
+                                    impaginatore::cli::IsCupsOptionArgument(*value);
+            spelled = option && longNames && !cupsOption ? "--" + option->longName
+                                                         : argument.substr(0, 2);
         }
         if (!option || (glued && !option->takesValue)) {
             // An error at this argument: the rest as it is.
@@ -248,6 +258,25 @@ void CheckRanges(const Options& o, const Arguments& arguments) {
     }
     if ((o.printer && o.output) || (o.preview && o.output) || (o.picture && o.pictureBeside))
         Finding("two outputs or two pictures accepted", arguments);
+    if (o.paper) {
+        for (const double side : {o.paper->WidthMm(), o.paper->HeightMm()}) {
+            if (!(side >= 10 && side <= 5000))
+                Finding("a paper side of " + std::to_string(side) + " mm accepted", arguments);
+        }
+    }
+    for (const impaginatore::cli::PageSpan& span : o.pages) {
+        if (span.first < 1 || span.last < span.first)
+            Finding("the page range " + std::to_string(span.first) + "-" +
+                        std::to_string(span.last) + " accepted",
+                    arguments);
+    }
+    for (const impaginatore::cli::CupsOption& option : o.cupsOptions) {
+        if (!impaginatore::cli::IsCupsOptionArgument(option.name + "=") || option.value.empty())
+            Finding("the CUPS option '" + option.name + "=" + option.value + "' accepted",
+                    arguments);
+    }
+    if (!o.cupsOptions.empty() && o.output)
+        Finding("CUPS options accepted for an output file", arguments);
     if (!IsSubsequence(o.files, arguments))
         Finding("the files are not arguments in their order", arguments);
 }

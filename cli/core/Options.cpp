@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string_view>
 
 namespace impaginatore::cli {
 
@@ -205,6 +206,41 @@ const std::vector<OptionDefinition>& Definitions() {
              o.landscape = true;
              return std::nullopt;
          }},
+        {"paper", 0, true,
+         [](Options& o, const std::string& v) -> Verdict {
+             auto paper = ParsePaper(v);
+             if (const auto* refusal = std::get_if<Refusal>(&paper))
+                 return "'" + v + "' " + refusal->why;
+             o.paper = std::get<Paper>(paper);
+             return std::nullopt;
+         }},
+        {"pages", 0, true,
+         [](Options& o, const std::string& v) -> Verdict {
+             auto pages = ParsePageRanges(v);
+             if (const auto* refusal = std::get_if<Refusal>(&pages))
+                 return "'" + v + "' " + refusal->why;
+             o.pages = std::get<std::vector<PageSpan>>(pages);
+             return std::nullopt;
+         }},
+        {"sides", 0, true,
+         [](Options& o, const std::string& v) -> Verdict {
+             o.sides = ParseSides(v);
+             if (!o.sides)
+                 return "'" + v +
+                        "' is not a way to print the sides "
+                        "(one-sided|two-sided-long-edge|two-sided-short-edge)";
+             return std::nullopt;
+         }},
+        {"collate", 0, false,
+         [](Options& o, auto&) -> Verdict {
+             o.collate = true;
+             return std::nullopt;
+         }},
+        {"no-collate", 0, false,
+         [](Options& o, auto&) -> Verdict {
+             o.collate = false;
+             return std::nullopt;
+         }},
         {"title", 't', true,
          [](Options& o, const std::string& v) -> Verdict {
              o.title = v;
@@ -247,12 +283,18 @@ const std::vector<OptionDefinition>& Definitions() {
     return definitions;
 }
 
-const OptionDefinition* FindLong(const std::string& name) {
+// The option a long name stands for: the option of exactly that name, else the one option whose
+// name it begins (an abbreviation, "--cop" for --copies). Every option it begins, when more than
+// one does; none when no option has such a name.
+std::vector<const OptionDefinition*> FindLong(const std::string& name) {
+    std::vector<const OptionDefinition*> candidates;
     for (const OptionDefinition& definition : Definitions()) {
         if (name == definition.name)
-            return &definition;
+            return {&definition};
+        if (!name.empty() && std::string_view(definition.name).starts_with(name))
+            candidates.push_back(&definition);
     }
-    return nullptr;
+    return candidates;
 }
 
 const OptionDefinition* FindShort(char name) {
@@ -289,6 +331,23 @@ std::string Spelling(const OptionDefinition& definition) {
     return std::string("--") + definition.name;
 }
 
+std::string CandidatesOf(const std::vector<const OptionDefinition*>& candidates) {
+    std::string list;
+    for (const OptionDefinition* definition : candidates)
+        list += (list.empty() ? "" : ", ") + Spelling(*definition);
+    return list;
+}
+
+// "-o NAME=VALUE": CUPS options, split as lp splits them.
+Verdict AddCupsOptions(Options& options, const std::string& text) {
+    auto split = SplitCupsOptions(text);
+    if (const auto* refusal = std::get_if<Refusal>(&split))
+        return "'" + text + "' " + refusal->why;
+    for (CupsOption& option : std::get<std::vector<CupsOption>>(split))
+        options.cupsOptions.push_back(std::move(option));
+    return std::nullopt;
+}
+
 // Combinations that each option alone cannot see.
 std::optional<UsageError> CheckTogether(const Options& options) {
     if (options.printer && options.output)
@@ -297,6 +356,11 @@ std::optional<UsageError> CheckTogether(const Options& options) {
         return UsageError{"--preview and --output cannot be used together"};
     if (options.picture && options.pictureBeside)
         return UsageError{"--picture and --picture-beside cannot be used together"};
+    if (!options.cupsOptions.empty() && options.output) {
+        const CupsOption& first = options.cupsOptions.front();
+        return Refused("-o " + first.name + "=" + first.value +
+                       " only applies to a printer queue, not to --output");
+    }
     return std::nullopt;
 }
 
@@ -317,7 +381,28 @@ std::optional<double> ParseDecimal(const std::string& text) {
 std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& arguments) {
     Options options;
     bool onlyFiles = false;  // after "--"
-    for (size_t i = 0; i < arguments.size(); ++i) {
+    // Gives `definition` its value, the next argument when `value` has none. `spelled` is the
+    // option as written, for a missing value; `shortForm` tells -o from --output.
+    size_t i = 0;
+    const auto apply = [&](const OptionDefinition& definition, std::optional<std::string> value,
+                           const std::string& spelled, bool shortForm) -> std::optional<UsageError> {
+        if (definition.takesValue && !value) {
+            if (i + 1 >= arguments.size())
+                return Refused(spelled + " needs a value");
+            value = arguments[++i];
+        }
+        if (!definition.takesValue && value)
+            return UsageError{Spelling(definition) + " takes no value"};
+        if (shortForm && definition.shortName == 'o' && IsCupsOptionArgument(*value)) {
+            if (Verdict verdict = AddCupsOptions(options, *value))
+                return Refused("-o: " + *verdict);
+            return std::nullopt;
+        }
+        if (Verdict verdict = definition.apply(options, value.value_or("")))
+            return Refused(Spelling(definition) + ": " + *verdict);
+        return std::nullopt;
+    };
+    for (; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (onlyFiles || argument == "-" || argument.empty() || argument[0] != '-') {
             options.files.push_back(argument);
@@ -328,37 +413,36 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
             continue;
         }
 
-        const OptionDefinition* definition = nullptr;
-        std::optional<std::string> value;  // given in the same argument
-        std::string spelled;
         if (argument.rfind("--", 0) == 0) {
             const size_t equals = argument.find('=');
             const std::string name =
                 argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+            std::optional<std::string> value;  // given in the same argument
             if (equals != std::string::npos)
                 value = argument.substr(equals + 1);
-            definition = FindLong(name);
-            spelled = "--" + name;
-        } else {
-            definition = FindShort(argument[1]);
-            spelled = argument.substr(0, 2);
-            if (argument.size() > 2) {
-                if (!definition || !definition->takesValue)
-                    return Refused("unknown option " + argument + " (see --help)");
-                value = argument.substr(2);
-            }
+            const std::vector<const OptionDefinition*> found = FindLong(name);
+            if (found.empty())
+                return Refused("unknown option --" + name + " (see --help)");
+            if (found.size() > 1)
+                return Refused("--" + name + " is ambiguous: " + CandidatesOf(found));
+            if (auto error = apply(*found.front(), value, Spelling(*found.front()), false))
+                return *error;
+            continue;
         }
-        if (!definition)
-            return Refused("unknown option " + spelled + " (see --help)");
-        if (definition->takesValue && !value) {
-            if (i + 1 >= arguments.size())
-                return Refused(spelled + " needs a value");
-            value = arguments[++i];
+        // Short options, bundled as getopt takes them: "-qn2" is -q -n 2; an option that takes
+        // a value takes the rest of the argument, or else the next one.
+        for (size_t letter = 1; letter < argument.size(); ++letter) {
+            const OptionDefinition* definition = FindShort(argument[letter]);
+            if (!definition)
+                return Refused("unknown option " + argument + " (see --help)");
+            std::optional<std::string> value;
+            if (definition->takesValue && letter + 1 < argument.size())
+                value = argument.substr(letter + 1);
+            if (auto error = apply(*definition, value, std::string("-") + argument[letter], true))
+                return *error;
+            if (definition->takesValue)
+                break;
         }
-        if (!definition->takesValue && value)
-            return UsageError{Spelling(*definition) + " takes no value"};
-        if (Verdict verdict = definition->apply(options, value.value_or("")))
-            return Refused(Spelling(*definition) + ": " + *verdict);
     }
     if (std::optional<UsageError> error = CheckTogether(options))
         return *error;

@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "cli/core/PrintingValues.h"
+
 namespace impaginatore::cli {
 
 enum class Action {
@@ -45,6 +47,16 @@ struct Options {
     std::optional<int16_t> copies;  // 1 or more
     bool landscape = false;
     std::optional<std::string> title;
+
+    // How the printer prints the job, as lp's options say it. Unset: the printer's default (a
+    // queue's default media, the system's paper on the PDF printer).
+    std::optional<Paper> paper;        // --paper, turned by --landscape
+    std::vector<PageSpan> pages;       // --pages; empty for every page
+    std::optional<SidesChoice> sides;  // --sides
+    std::optional<bool> collate;       // --collate, --no-collate
+    // -o NAME=VALUE, in the order given: sent to a CUPS queue as they are, after (and so over)
+    // the tool's own options of the same names.
+    std::vector<CupsOption> cupsOptions;
 
     std::optional<std::string> picture;        // at the top of the first page, text below
     std::optional<std::string> pictureBeside;  // at the top right, text beside and below

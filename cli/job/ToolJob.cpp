@@ -20,6 +20,7 @@
 #include "cli/core/OpenInput.h"
 #include "cli/job/OneSurfaceHost.h"
 #include "cli/job/Output.h"
+#include "cli/job/PrintChoices.h"
 #include "cli/job/Progress.h"
 #include "engine/Impaginatore.h"
 #include "host/printing/PictureFile.h"
@@ -211,6 +212,7 @@ int RunJob(const Options& options, ToolHost& host, PrinterModule* module, std::o
     const Job job = ReadJob(options);
     CatchInterrupts();
     const std::shared_ptr<Surface> printer = ChooseOutput(host, options);
+    ApplyPrintChoices(options, host, *printer);
     host.SetJobName(JobName(options));
 
     // Everything is measured, and the margins checked, before anything is printed.

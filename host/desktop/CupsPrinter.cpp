@@ -90,6 +90,8 @@ void CupsPrinter::Deliver(JobFile& file, const JobTicket& ticket) {
     const QSizeF sheet = ticket.pageSize.size(QPageSize::Millimeter);
     request.media = MediaName(sheet.width(), sheet.height());
     request.attributes = JobAttributes(ticket.choices);
+    for (const auto& [name, value] : ticket.deviceOptions)
+        request.userOptions.push_back({name, value});
     const Submission sent = SubmitPdf(DeviceName(), file.Descriptor(), request);
     if (!sent.error.empty())
         Fail(QString::fromStdString(sent.error));

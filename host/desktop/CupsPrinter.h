@@ -12,7 +12,7 @@ namespace impaginatore::host {
 // Each job is drawn into a PDF file without a name in the temporary folder (gone with the
 // printer's job, or with the process however it ends) and sent to the queue at EndDoc with its
 // name, copy count, sheet (the job's "media", so that CUPS neither scales nor fits it) and the
-// choices of Choices() (JobAttributes). A queue
+// choices of Choices() (JobAttributes), then the options of JobDeviceOptions() over them. A queue
 // that is missing, stopped or rejecting jobs, an unreachable server, or a refused job raises
 // HostError(DeviceError), at the first output and again at EndDoc.
 class CupsPrinter : public PrinterSurface {

@@ -474,6 +474,10 @@ Submission SubmitPdf(const std::string& queue, int fd, const JobRequest& job) {
         optionCount =
             cups.cupsAddOption(option.name.c_str(), option.value.c_str(), optionCount, &options);
     }
+    for (const JobOption& option : job.userOptions) {
+        optionCount =
+            cups.cupsAddOption(option.name.c_str(), option.value.c_str(), optionCount, &options);
+    }
     // Then every option of the destination that the job does not set itself, as lp sends them,
     // but for those libcups adds to describe the queue (its state, make, URI, markers), which
     // are no job's attributes.

@@ -36,6 +36,9 @@ struct JobRequest {
     std::string media;  // the sheet as a PWG media name ("iso_a4_210x297mm"); empty: none asked
     // More job attributes; they go before the destination's own options of the same names.
     std::vector<JobOption> attributes;
+    // The user's own options for this job (lp's -o); they go over every other of the same name,
+    // the ones above and the destination's included.
+    std::vector<JobOption> userOptions;
 };
 
 // Creates a job on `queue` as `request` asks, with the destination's other options (those of

@@ -37,9 +37,12 @@ bool IsChosen(const std::vector<PageRange>& ranges, int page) {
 QString RangesText(const std::vector<PageRange>& ranges) {
     QStringList parts;
     for (const PageRange& range : ranges) {
-        parts << (range.first == range.last
-                      ? QString::number(range.first)
-                      : QStringLiteral("%1-%2").arg(range.first).arg(range.last));
+        if (range.first == range.last)
+            parts << QString::number(range.first);
+        else if (range.last == PageRange::kLastPage)
+            parts << QStringLiteral("%1-").arg(range.first);
+        else
+            parts << QStringLiteral("%1-%2").arg(range.first).arg(range.last);
     }
     return parts.join(QStringLiteral(", "));
 }
@@ -308,6 +311,7 @@ void PrinterSurface::EndDoc() {
     file.close();
     job->ticket.copies = Copies();
     job->ticket.choices = choices_;
+    job->ticket.deviceOptions = deviceOptions_;
     Deliver(file, job->ticket);
 }
 

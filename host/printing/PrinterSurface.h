@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <impaginatore/host/printing/JobFile.h>
@@ -23,8 +24,9 @@ enum class Sides {
     ShortEdge,  // both sides, turned on the short edge (a calendar in portrait)
 };
 
-// Pages `first` to `last` of a job, counted from 1.
+// Pages `first` to `last` of a job, counted from 1; `last` is kLastPage for "to the end".
 struct PageRange {
+    static constexpr int kLastPage = 2147483647;
     int first = 1;
     int last = 1;
     bool operator==(const PageRange&) const = default;
@@ -42,6 +44,9 @@ struct JobChoices {
     bool operator==(const JobChoices&) const = default;
 };
 
+// Options for a device in its own words, name and value (a CUPS queue's "job-priority" = "80").
+using DeviceOptions = std::vector<std::pair<std::string, std::string>>;
+
 // What a finished job carries to the device.
 struct JobTicket {
     QString title;       // the job's name
@@ -50,6 +55,7 @@ struct JobTicket {
     int copies = 1;
     int pages = 0;  // the pages in its file
     JobChoices choices;
+    DeviceOptions deviceOptions;
 };
 
 // A printer on Qt: each job is drawn into a PDF file (pdf::PdfJob) in twips, laid out on the
@@ -106,6 +112,12 @@ class PrinterSurface : public TwipSurface {
     // HostError(InvalidArgument).
     const JobChoices& Choices() const { return choices_; }
     void SetChoices(const JobChoices& choices);
+
+    // Options the next delivered job carries to the device as they are (taken at EndDoc),
+    // after every other and so over those of the same names: a CUPS queue's job options, as
+    // lp -o gives them. The built-in PDF printer has none and ignores them.
+    const DeviceOptions& JobDeviceOptions() const { return deviceOptions_; }
+    void SetJobDeviceOptions(DeviceOptions options) { deviceOptions_ = std::move(options); }
 
     // The name a job is given (its title, and the PDF printer's file name).
     const QString& JobName() const { return jobName_; }
@@ -175,6 +187,7 @@ class PrinterSurface : public TwipSurface {
     int16_t orientation_ = 1;
     int16_t copies_ = 1;
     JobChoices choices_;
+    DeviceOptions deviceOptions_;
 
     // The last picture drawn, kept so that one picture drawn many times is wrapped once (the PDF
     // embeds each picture once per job anyway). The QImage reads the pixels in place.

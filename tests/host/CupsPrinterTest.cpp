@@ -257,6 +257,32 @@ TEST_F(CupsPrinterTest, TheJobsChoicesReachCups) {
     EXPECT_THROW(queue->SetChoices({host::Sides::DeviceDefault, {}, {}, {{3, 2}}}), HostError);
 }
 
+// Options in CUPS's own words go with the job as they are, over the choices and the queue's own
+// options of the same names (Impaginatore_Test prints in grey unless told), as lp -o's do.
+TEST_F(CupsPrinterTest, DeviceOptionsGoOverTheChoicesAndTheQueuesOptions) {
+    host::QtHost host;
+    auto queue = std::make_shared<CupsPrinter>("Impaginatore_Test");
+    queue->SetChoices({host::Sides::OneSided, std::nullopt, std::nullopt, {}});
+    queue->SetJobDeviceOptions(
+        {{"sides", "two-sided-long-edge"}, {"print-color-mode", "color"}, {"job-priority", "70"}});
+    queue->Print(U"options");
+    queue->EndDoc();
+    ASSERT_GT(queue->LastJobId(), 0);
+    const QString attributes = WaitForJobEnd(queue->LastJobId());
+    const auto read = [&](const char* name) {
+        return Attribute(attributes, QString::fromLatin1(name)).toStdString();
+    };
+    EXPECT_EQ("completed", read("job-state")) << attributes.toStdString();
+    EXPECT_EQ("two-sided-long-edge", read("sides"));
+    EXPECT_EQ("color", read("print-color-mode"));
+    EXPECT_EQ("70", read("job-priority"));
+    // Taken at EndDoc like the other choices: the next job carries them too.
+    queue->Print(U"again");
+    queue->EndDoc();
+    EXPECT_EQ("70", Attribute(WaitForJobEnd(queue->LastJobId()), QStringLiteral("job-priority"))
+                        .toStdString());
+}
+
 void ExpectDeviceError(const std::function<void()>& call, const std::string& printer,
                        const std::string& reason) {
     try {
