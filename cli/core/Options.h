@@ -45,6 +45,7 @@ struct Options {
     std::optional<int16_t> copies;  // 1 or more
     bool landscape = false;
     std::optional<std::string> title;
+    std::optional<std::string> encoding;  // --encoding: the input files' encoding, for iconv
 
     std::optional<std::string> picture;        // at the top of the first page, text below
     std::optional<std::string> pictureBeside;  // at the top right, text beside and below

@@ -112,7 +112,8 @@ Job ReadJob(const Options& options) {
             continue;
         }
         standardInput = standardInput || name == "-";
-        job.files.push_back({name, OpenInput(name, againFor)});  // decoded as printed
+        // decoded as printed
+        job.files.push_back({name, OpenInput(name, againFor, options.encoding.value_or(""))});
     }
     if (const auto& file = options.picture ? options.picture : options.pictureBeside) {
         const char* option = options.picture ? "--picture" : "--picture-beside";
