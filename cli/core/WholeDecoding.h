@@ -36,8 +36,12 @@ struct InputText {
     size_t InputCharacters(size_t count) const;
 };
 
-// Decodes `bytes` whole: for short texts (headers, footers, names). The tool's input files are
-// decoded a piece at a time (PieceDecoding.h), in the same way.
+// Decodes `bytes` whole, as an input file is decoded a piece at a time (PieceDecoding.h).
 InputText DecodeInput(std::string_view bytes);
+
+// Decodes a short text of the command line or a file's name (headers, footers, %f) whole: 8-bit
+// text, UTF-8 where it is valid, else Windows-1252, whatever bytes it starts with (FF FE there
+// is no UTF-16 mark), with overstrikes and line ends as in an input file.
+InputText DecodeText(std::string_view bytes);
 
 }  // namespace impaginatore::cli

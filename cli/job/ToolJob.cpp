@@ -97,8 +97,8 @@ std::string SecondReadingFor(const Options& options, const Job& job) {
 
 Job ReadJob(const Options& options) {
     Job job;
-    job.header = DecodeInput(options.header.value_or("")).text;
-    job.footer = DecodeInput(options.footer.value_or("")).text;
+    job.header = DecodeText(options.header.value_or("")).text;
+    job.footer = DecodeText(options.footer.value_or("")).text;
     job.headerAlign = options.headerAlign;
     job.footerAlign = options.footerAlign;
     const std::string againFor = SecondReadingFor(options, job);

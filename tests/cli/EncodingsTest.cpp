@@ -155,6 +155,24 @@ std::vector<CutRow> CutRows() {
     return rows;
 }
 
+TEST(EncodingsTest, TextsOfTheCommandLineAreNeverUtf16Or32) {
+    // A header, or a file's name for %f, starting with what would be a mark in a file.
+    const Row rows[] = {
+        {"FF FE: Windows-1252, not UTF-16LE", "\xFF\xFE" "A\0"s, U"\u00FF\u00FEA\0"s,
+         Encoding::Windows1252},
+        {"00 00 FE FF: Windows-1252, not UTF-32BE", "\0\0\xFE\xFF"s, U"\0\0\u00FE\u00FF"s,
+         Encoding::Windows1252},
+        {"a UTF-8 mark is dropped", "\xEF\xBB\xBFok", U"ok", Encoding::Utf8},
+        {"overstrikes collapse", "N\bN e\xCC\x81", U"N e\u0301", Encoding::Utf8},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        const InputText text = DecodeText(row.bytes);
+        EXPECT_EQ(row.encoding, text.encoding);
+        EXPECT_EQ(Describe(row.text), Describe(text.text));
+    }
+}
+
 TEST(EncodingsTest, ACutAtAnyByteDecodesAsTheWhole) {
     // Every cut of each short sample: inside a mark, a unit, a surrogate pair, a multibyte or
     // escape sequence, an overstrike and a CR LF.
