@@ -224,9 +224,14 @@ bool PieceDecoder::DecodeNext(size_t bytes, std::u32string& text,
         decoded_.clear();
         units_->Decode(piece, decoded_);
     }
+    // The first backspace from i on, looked for once a piece while there is none.
+    size_t backspace = units_ == nullptr ? piece.find('\b') : std::string_view::npos;
     for (size_t i = 0; units_ == nullptr && i < piece.size();) {
         if (const size_t ascii = AsciiPrefix(piece.substr(i))) {
-            AddAscii(piece.substr(i, ascii), text, addedCarriageReturns);
+            if (backspace < i)
+                backspace = piece.find('\b', i);
+            AddAscii(piece.substr(i, ascii), std::min(backspace - i, ascii),
+                     i + ascii == piece.size(), text, addedCarriageReturns);
             i += ascii;
             continue;
         }
@@ -239,8 +244,12 @@ bool PieceDecoder::DecodeNext(size_t bytes, std::u32string& text,
             c = Windows1252(static_cast<unsigned char>(piece[i]));
             length = 1;
         }
-        Push(c, text, addedCarriageReturns);
         i += length;
+        // Held back by the overstrike filter only when a backspace may follow.
+        if (overstrikes_.Empty() && i < piece.size() && piece[i] != '\b')
+            Add(c, text, addedCarriageReturns);
+        else
+            Push(c, text, addedCarriageReturns);
     }
     // So that Done() tells whether anything is left.
     if (pending_.empty())
@@ -278,28 +287,45 @@ void PieceDecoder::Add(char32_t c, std::u32string& text,
     previous_ = c;
 }
 
-void PieceDecoder::AddAscii(std::string_view run, std::u32string& text,
-                            std::vector<size_t>* addedCarriageReturns) {
+void PieceDecoder::AddAscii(std::string_view run, size_t backspace, bool pieceEnds,
+                            std::u32string& text, std::vector<size_t>* addedCarriageReturns) {
+    // `backspace` is the next one from `from` on, run.size() when there is none.
     for (size_t from = 0; from < run.size();) {
-        // A stretch without LF or backspace: its first character goes through the overstrike
-        // filter (it may strike over what was held back), and so does its last (a backspace may
-        // follow it); those between are the characters themselves, copied, widened, in one go.
-        const size_t stop = std::min(run.find_first_of("\n\b", from), run.size());
-        if (stop - from >= 3) {
+        if (backspace < from)
+            backspace = std::min(run.find('\b', from), run.size());
+        // A stretch without LF or backspace, whose characters are copied, widened, in one go;
+        // but its first goes through the overstrike filter when that holds a character back (it
+        // may strike over it), and its last when a backspace may follow it.
+        const size_t stop = std::min({run.find('\n', from), backspace, run.size()});
+        if (!overstrikes_.Empty() && from < stop) {
             Push(static_cast<unsigned char>(run[from]), text, addedCarriageReturns);
-            overstrikes_.Release([&](char32_t c) { Add(c, text, addedCarriageReturns); });
-            const size_t at = text.size();
-            const size_t count = stop - 1 - (from + 1);
-            text.resize(at + count);
-            char32_t* out = text.data() + at;
-            for (size_t k = from + 1; k < stop - 1; ++k)
-                *out++ = static_cast<unsigned char>(run[k]);
-            made_ += count;
-            previous_ = static_cast<unsigned char>(run[stop - 2]);
-            from = stop - 1;
+            // Given out when more of the stretch follows it; else it waits for what comes next.
+            if (++from < stop)
+                overstrikes_.Release([&](char32_t c) { Add(c, text, addedCarriageReturns); });
         }
-        for (const size_t end = std::min(stop + 1, run.size()); from < end; ++from)
+        // Not after the run within the piece: a byte that is not ASCII follows it there.
+        const bool backspaceMayFollow = stop == run.size() ? pieceEnds : run[stop] == '\b';
+        const size_t end = backspaceMayFollow && stop > from ? stop - 1 : stop;
+        if (end > from) {
+            started_ = true;  // nothing is held back: these come next
+            const size_t at = text.size();
+            text.resize(at + (end - from));
+            char32_t* out = text.data() + at;
+            for (size_t k = from; k < end; ++k)
+                *out++ = static_cast<unsigned char>(run[k]);
+            made_ += end - from;
+            previous_ = static_cast<unsigned char>(run[end - 1]);
+            from = end;
+        }
+        for (; from < stop; ++from)
             Push(static_cast<unsigned char>(run[from]), text, addedCarriageReturns);
+        if (from < run.size()) {
+            if (run[from] == '\n' && overstrikes_.Empty())
+                Add(U'\n', text, addedCarriageReturns);
+            else
+                Push(static_cast<unsigned char>(run[from]), text, addedCarriageReturns);
+            ++from;
+        }
     }
 }
 

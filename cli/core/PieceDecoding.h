@@ -137,8 +137,10 @@ class PieceDecoder {
     // Hands `c` to the overstrike filter, and what comes out of it to Add.
     void Push(char32_t c, std::u32string& text, std::vector<size_t>* addedCarriageReturns);
     void Add(char32_t c, std::u32string& text, std::vector<size_t>* addedCarriageReturns);
-    // Adds a run of ASCII bytes (the same characters in either encoding) a line at a time.
-    void AddAscii(std::string_view run, std::u32string& text,
+    // Adds a run of ASCII bytes (the same characters in either encoding) a line at a time:
+    // `backspace` is the index of its first backspace (its size when it has none), `pieceEnds`
+    // whether the piece ends with it (else a byte that is not ASCII follows).
+    void AddAscii(std::string_view run, size_t backspace, bool pieceEnds, std::u32string& text,
                   std::vector<size_t>* addedCarriageReturns);
 
     std::string_view pending_;  // the bytes read and not decoded yet
