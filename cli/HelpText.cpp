@@ -6,8 +6,10 @@ std::string HelpText() {
     return R"(Usage: impagina [OPTION]... [FILE]...
 Lay out each text FILE (standard input for - or no FILE) with margins, alignment, line
 spacing, word wrap and page breaks, and print it on the current printer, a printer chosen by
-name, or a PDF file. Text is UTF-8 (or Windows-1252 when it is not valid UTF-8); LF and CR LF
-end paragraphs; a form feed starts a new page; each FILE after the first starts a new page.
+name, or a PDF file. Text is in the encoding its byte order mark declares (UTF-8, UTF-16,
+UTF-32), else UTF-8, or Windows-1252 when it is not valid UTF-8 (see --encoding); overstrikes
+(man's bold and underline) print as their character; LF and CR LF end paragraphs; a form feed
+starts a new page; each FILE after the first starts a new page.
 
 Output:
   -P, --printer NAME       print on the printer NAME (see --list-printers)
@@ -30,6 +32,8 @@ Layout (the engine's defaults when not given):
   -n, --copies N           copies to print (default: the printer's)
       --landscape          print across the long side of the sheet
   -t, --title TEXT         the job's name (default: the first file's name)
+      --encoding NAME      the input's encoding, any that iconv knows (iconv -l), such as
+                           ISO-8859-15 or UTF-16LE; bytes it cannot decode print as U+FFFD
 
 Printing, as lp takes it (the printer's own defaults when not given):
       --paper SIZE         A3, A4, A5, B5, Letter, Legal or Executive, or WIDTHxHEIGHT in

@@ -252,7 +252,7 @@ void CheckRanges(const Options& o, const Arguments& arguments) {
             Finding("header or footer alignment " + std::to_string(align) + " accepted", arguments);
     }
     for (const std::optional<std::string>* name :
-         {&o.printer, &o.output, &o.font, &o.picture, &o.pictureBeside}) {
+         {&o.printer, &o.output, &o.font, &o.picture, &o.pictureBeside, &o.encoding}) {
         if (*name && (*name)->empty())
             Finding("an empty name accepted", arguments);
     }

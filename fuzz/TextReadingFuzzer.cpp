@@ -4,6 +4,13 @@
 //   dropped), with a CR added before each LF that does not follow one, and nowhere else;
 // - any other input is read as Windows-1252: one character per byte, in order, each the byte's
 //   character in that code page, so nothing is dropped;
+// - an input with a UTF-16 or UTF-32 byte order mark is read in that encoding, each unit that is
+//   not a character (or not one of a surrogate pair) U+FFFD; after a UTF-8 mark, a byte that is
+//   not UTF-8 is its Windows-1252 character;
+// - in all of these, overstrikes ("X\bX", "_\bX", "X\b_" and runs of them) are one character,
+//   as a plain collapse over the whole text gives them;
+// - in an encoding named for iconv, picked from a short list by the first byte, the pieces of
+//   any size join to the whole decode;
 // - the position map of added CRs gives back the input's character counts;
 // - decoded a piece at a time, with pieces of a size the input chooses, the pieces join to
 //   exactly the whole decode, added CRs included, and the counts of input characters agree;
@@ -25,6 +32,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/core/Layout.h"
 #include "cli/core/PageReader.h"
@@ -91,6 +99,102 @@ std::u32string Plain(std::string_view bytes, bool& utf8) {
     return text;
 }
 
+bool Printable(char32_t c) {
+    return c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0);
+}
+
+// Overstrikes collapsed over the whole text at once, looking ahead instead of holding back.
+std::u32string Collapsed(const std::u32string& text) {
+    std::u32string out;
+    for (size_t i = 0; i < text.size();) {
+        char32_t c = text[i];
+        size_t last = i;  // the last character struck over c
+        while (Printable(c) && last + 2 < text.size() && text[last + 1] == U'\b' &&
+               Printable(text[last + 2]) &&
+               (text[last + 2] == c || text[last + 2] == U'_' || c == U'_')) {
+            if (c == U'_')
+                c = text[last + 2];
+            last += 2;
+        }
+        out.push_back(c);
+        i = last + 1;
+    }
+    return out;
+}
+
+// UTF-16 or UTF-32 units after a mark of `markBytes`, decoded plainly.
+std::u32string PlainUnits(std::string_view bytes, size_t unitBytes, bool bigEndian) {
+    std::u32string text;
+    std::vector<char32_t> units;
+    size_t i = 0;
+    for (; i + unitBytes <= bytes.size(); i += unitBytes) {
+        char32_t unit = 0;
+        for (size_t k = 0; k < unitBytes; ++k) {
+            const auto byte = static_cast<unsigned char>(bytes[i + (bigEndian ? k : unitBytes - 1 - k)]);
+            unit = (unit << 8) | byte;
+        }
+        units.push_back(unit);
+    }
+    for (size_t u = 0; u < units.size(); ++u) {
+        const char32_t unit = units[u];
+        const bool surrogate = unit >= 0xD800 && unit <= 0xDFFF;
+        if (unitBytes == 4) {
+            text.push_back(unit > 0x10FFFF || surrogate ? U'\uFFFD' : unit);
+        } else if (unit >= 0xD800 && unit <= 0xDBFF && u + 1 < units.size() &&
+                   units[u + 1] >= 0xDC00 && units[u + 1] <= 0xDFFF) {
+            text.push_back(0x10000 + ((unit - 0xD800) << 10) + (units[u + 1] - 0xDC00));
+            ++u;
+        } else {
+            text.push_back(surrogate ? U'\uFFFD' : unit);
+        }
+    }
+    if (i < bytes.size())
+        text.push_back(U'\uFFFD');  // a unit cut short by the end
+    return text;
+}
+
+// The tool's characters of `bytes` (before line ends are made CR LF), and their encoding.
+std::u32string ToolCharacters(std::string_view bytes, Encoding& encoding) {
+    using namespace std::string_view_literals;
+    std::u32string text;
+    if (bytes.starts_with("\xFF\xFE\0\0"sv)) {
+        encoding = Encoding::Utf32Le, text = PlainUnits(bytes, 4, false);
+    } else if (bytes.starts_with("\0\0\xFE\xFF"sv)) {
+        encoding = Encoding::Utf32Be, text = PlainUnits(bytes, 4, true);
+    } else if (bytes.starts_with("\xFF\xFE"sv)) {
+        encoding = Encoding::Utf16Le, text = PlainUnits(bytes, 2, false);
+    } else if (bytes.starts_with("\xFE\xFF"sv)) {
+        encoding = Encoding::Utf16Be, text = PlainUnits(bytes, 2, true);
+    } else if (bytes.starts_with("\xEF\xBB\xBF"sv)) {
+        encoding = Encoding::Utf8;
+        // A sequence at a time, a byte that begins none as Windows-1252.
+        for (size_t i = 0; i < bytes.size();) {
+            size_t length = 1;
+            std::u32string one;
+            while (length <= 4 && i + length <= bytes.size() &&
+                   !(PlainUtf8(bytes.substr(i, length), one) && one.size() == 1)) {
+                one.clear();
+                ++length;
+            }
+            if (length <= 4 && i + length <= bytes.size()) {
+                text += one;
+                i += length;
+            } else {
+                text.push_back(impaginatore::Windows1252(static_cast<unsigned char>(bytes[i])));
+                ++i;
+            }
+        }
+    } else {
+        bool utf8 = false;
+        text = Plain(bytes, utf8);
+        encoding = utf8 ? Encoding::Utf8 : Encoding::Windows1252;
+    }
+    text = Collapsed(text);
+    if (!text.empty() && text.front() == U'\uFEFF')
+        text.erase(0, 1);
+    return text;
+}
+
 void CheckSharedDecoder(std::string_view bytes) {
     std::u32string plain;
     const bool plainUtf8 = PlainUtf8(bytes, plain);
@@ -104,12 +208,10 @@ void CheckSharedDecoder(std::string_view bytes) {
 }
 
 void CheckToolInput(std::string_view bytes) {
-    bool utf8 = false;
-    std::u32string expected = Plain(bytes, utf8);
-    if (utf8 && !expected.empty() && expected.front() == U'\uFEFF')
-        expected.erase(0, 1);
+    Encoding encoding = Encoding::Utf8;
+    const std::u32string expected = ToolCharacters(bytes, encoding);
     const auto input = DecodeInput(bytes);
-    if ((input.encoding == Encoding::Utf8) != utf8)
+    if (input.encoding != encoding)
         Finding("the encoding is not the one the bytes have", bytes);
 
     // Take the added CRs out again: what is left must be exactly the input's characters.
@@ -152,7 +254,12 @@ void CheckPieces(std::string_view bytes, size_t pieceBytes, size_t atLeast) {
         scan.Add(bytes.substr(at, pieceBytes));
     if (scan.Result() != whole.encoding)
         Finding("the encoding of the pieces is not the whole input's", bytes);
-    if (scan.Characters() != whole.InputCharacters(whole.text.size()))
+    // The scan counts 8-bit text, before overstrikes: that of a file without a mark or with
+    // UTF-8's and without backspaces.
+    const bool eightBit = whole.encoding == Encoding::Utf8 || whole.encoding == Encoding::Windows1252;
+    if (eightBit && bytes.find('\b') == std::string_view::npos &&
+        !(whole.encoding == Encoding::Utf8 && !impaginatore::IsUtf8(bytes)) &&
+        scan.Characters() != whole.InputCharacters(whole.text.size()))
         Finding("the pieces count other characters than the whole decode", bytes);
 
     const EncodedInput input{std::string(bytes)};
@@ -215,6 +322,27 @@ void CheckPieces(std::string_view bytes, size_t pieceBytes, size_t atLeast) {
         Finding("bounded views give fewer pages than SplitPages", bytes);
 }
 
+// Decoded by iconv in an encoding from a short list, as --encoding names it: the pieces join to
+// the whole decode, whatever iconv makes of the bytes.
+void CheckNamed(std::string_view bytes, unsigned char choice) {
+    static const std::string kNames[] = {"UTF-8",       "ISO-8859-15", "SHIFT_JIS",
+                                         "ISO-2022-JP", "UTF-16",      "GB18030"};
+    const std::string& name = kNames[choice % std::size(kNames)];
+    const size_t pieceBytes = 1 + choice / std::size(kNames) % 7;
+    InputText whole;
+    impaginatore::cli::PieceDecoder(bytes, Encoding::Named, name)
+        .DecodeNext(bytes.size(), whole.text, &whole.addedCarriageReturns);
+    InputText joined;
+    impaginatore::cli::PieceDecoder decoder(bytes, Encoding::Named, name);
+    while (decoder.DecodeNext(pieceBytes, joined.text, &joined.addedCarriageReturns)) {
+    }
+    if (joined.text != whole.text || joined.addedCarriageReturns != whole.addedCarriageReturns)
+        Finding("a named encoding's pieces do not join to its whole decode", bytes);
+    const EncodedInput input{std::string(bytes), name};
+    if (input.Characters() != whole.InputCharacters(whole.text.size()))
+        Finding("a named encoding's input counts other characters", bytes);
+}
+
 void CheckSampleFile(std::string_view bytes) {
     static const std::string path = [] {
         char name[] = "/tmp/impaginatore-fuzz-sample-XXXXXX";
@@ -252,6 +380,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The first byte chooses the sizes of the pieces and views for the rest.
         const auto choice = static_cast<unsigned char>(bytes.front());
         CheckPieces(bytes.substr(1), 1 + choice % 8, choice / 8);
+        CheckNamed(bytes.substr(1), choice);
     }
     return 0;
 }

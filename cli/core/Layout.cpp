@@ -37,9 +37,9 @@ std::u32string EdgeText(const std::u32string& pattern, int page, int pages,
         if (next == U'%')
             line += U'%';
         else if (next == U'f')
-            line += DecodeInput(fileName == "-" ? "standard input" : fileName).text;
+            line += DecodeText(fileName == "-" ? "standard input" : fileName).text;
         else
-            line += DecodeInput(std::to_string(next == U'p' ? page : pages)).text;
+            line += DecodeText(std::to_string(next == U'p' ? page : pages)).text;
     }
     return line;
 }

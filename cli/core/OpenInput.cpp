@@ -161,7 +161,12 @@ void WriteAll(int fd, std::string_view bytes, const std::string& name, const std
 
 }  // namespace
 
-EncodedInput OpenInput(const std::string& name, const std::string& againFor) {
+EncodedInput OpenInput(const std::string& name, const std::string& againFor,
+                       const std::string& encodingName) {
+    // The encoding the user named, else the one the bytes have.
+    const auto encodingOf = [&encodingName](Encoding found) {
+        return encodingName.empty() ? found : Encoding::Named;
+    };
     const bool standardInput = name == "-";
     Descriptor file(standardInput ? STDIN_FILENO : open(name.c_str(), O_RDONLY | O_CLOEXEC),
                     !standardInput);
@@ -187,7 +192,7 @@ EncodedInput OpenInput(const std::string& name, const std::string& againFor) {
             at += got;
         }
         return EncodedInput(std::make_shared<FileBytes>(std::move(file), start, scan.Bytes(), name),
-                            scan.Result(), scan.Characters());
+                            encodingOf(scan.Result()), scan.Characters(), encodingName);
     }
 
     // A stream: its first bytes, all of it when it ends there.
@@ -201,13 +206,12 @@ EncodedInput OpenInput(const std::string& name, const std::string& againFor) {
         ahead.append(buffer.data(), got);
     }
     if (ahead.size() < kStreamReadAhead) {
-        return EncodedInput(std::make_shared<BytesInMemory>(std::move(ahead)), scan.Result(),
-                            scan.Characters());
+        return EncodedInput(std::make_shared<BytesInMemory>(std::move(ahead)),
+                            encodingOf(scan.Result()), scan.Characters(), encodingName);
     }
     if (againFor.empty()) {
-        const Encoding encoding = scan.Utf8SoFar() ? Encoding::Utf8 : Encoding::Windows1252;
         return EncodedInput(std::make_shared<StreamBytes>(std::move(file), std::move(ahead), name),
-                            encoding, scan.Characters());
+                            encodingOf(scan.SoFar()), scan.Characters(), encodingName);
     }
     if (S_ISCHR(info.st_mode) && !isatty(file.Fd())) {
         throw Failure(Quoted(name) + " is a device that goes on past " +
@@ -230,7 +234,7 @@ EncodedInput OpenInput(const std::string& name, const std::string& againFor) {
         WriteAll(copy.Fd(), bytes, name, folder);
     }
     return EncodedInput(std::make_shared<FileBytes>(std::move(copy), 0, scan.Bytes(), name),
-                        scan.Result(), scan.Characters());
+                        encodingOf(scan.Result()), scan.Characters(), encodingName);
 }
 
 }  // namespace impaginatore::cli

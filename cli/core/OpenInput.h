@@ -16,8 +16,10 @@ constexpr size_t kStreamReadAhead = 1 << 20;
 // (`againFor` empty), its encoding decided by its first kStreamReadAhead bytes, or by all of them
 // when it ends there; when the job reads it again (`againFor` names the option that needs that),
 // it is copied to a temporary file, read here to its end. A device that goes on past
-// kStreamReadAhead bytes is refused then. Raises Failure, naming the file, when it is missing,
+// kStreamReadAhead bytes is refused then. With `encodingName`, the input is in that encoding,
+// decoded by iconv, whatever its bytes. Raises Failure, naming the file, when it is missing,
 // unreadable or a folder, or cannot be kept.
-EncodedInput OpenInput(const std::string& name, const std::string& againFor = {});
+EncodedInput OpenInput(const std::string& name, const std::string& againFor = {},
+                       const std::string& encodingName = {});
 
 }  // namespace impaginatore::cli

@@ -6,6 +6,8 @@
 #include <limits>
 #include <string_view>
 
+#include "cli/core/IconvDecoding.h"
+
 namespace impaginatore::cli {
 
 namespace {
@@ -244,6 +246,15 @@ const std::vector<OptionDefinition>& Definitions() {
         {"title", 't', true,
          [](Options& o, const std::string& v) -> Verdict {
              o.title = v;
+             return std::nullopt;
+         }},
+        {"encoding", 0, true,
+         [](Options& o, const std::string& v) -> Verdict {
+             if (v.empty())
+                 return std::string("an encoding needs a name");
+             if (!IconvKnows(v))
+                 return UnknownEncoding(v);
+             o.encoding = v;
              return std::nullopt;
          }},
         {"picture", 0, true,

@@ -47,6 +47,7 @@ struct Options {
     std::optional<int16_t> copies;  // 1 or more
     bool landscape = false;
     std::optional<std::string> title;
+    std::optional<std::string> encoding;  // --encoding: the input files' encoding, for iconv
 
     // How the printer prints the job, as lp's options say it. Unset: the printer's default (a
     // queue's default media, the system's paper on the PDF printer).

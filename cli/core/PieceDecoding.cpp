@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cli/core/Failure.h"
+#include "cli/core/IconvDecoding.h"
+#include "cli/core/UnicodeUnits.h"
 #include "decoding/SystemCodePage.h"
 
 namespace impaginatore::cli {
@@ -24,9 +27,49 @@ constexpr size_t kStagedBytes = 65536;
 
 constexpr char32_t kByteOrderMark = U'\uFEFF';
 
+// The encoding a byte order mark at the start of `bytes` declares, if any.
+std::optional<Encoding> MarkedEncoding(std::string_view bytes) {
+    switch (ByteOrderMark(bytes).value_or(UnicodeForm::Utf8)) {
+    case UnicodeForm::Utf16Le:
+        return Encoding::Utf16Le;
+    case UnicodeForm::Utf16Be:
+        return Encoding::Utf16Be;
+    case UnicodeForm::Utf32Le:
+        return Encoding::Utf32Le;
+    case UnicodeForm::Utf32Be:
+        return Encoding::Utf32Be;
+    case UnicodeForm::Utf8:
+        break;
+    }
+    if (ByteOrderMark(bytes))
+        return Encoding::Utf8;
+    return std::nullopt;
+}
+
+std::unique_ptr<CharacterDecoder> UnitsFor(Encoding encoding, const std::string& name) {
+    switch (encoding) {
+    case Encoding::Utf16Le:
+        return std::make_unique<UnicodeUnits>(UnicodeForm::Utf16Le);
+    case Encoding::Utf16Be:
+        return std::make_unique<UnicodeUnits>(UnicodeForm::Utf16Be);
+    case Encoding::Utf32Le:
+        return std::make_unique<UnicodeUnits>(UnicodeForm::Utf32Le);
+    case Encoding::Utf32Be:
+        return std::make_unique<UnicodeUnits>(UnicodeForm::Utf32Be);
+    case Encoding::Named:
+        return std::make_unique<IconvDecoder>(name);
+    case Encoding::Utf8:
+    case Encoding::Windows1252:
+        break;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 Encoding EncodingOf(std::string_view bytes) {
+    if (const std::optional<Encoding> marked = MarkedEncoding(bytes))
+        return *marked;
     return IsUtf8(bytes) ? Encoding::Utf8 : Encoding::Windows1252;
 }
 
@@ -42,8 +85,8 @@ void EncodingScan::Add(std::string_view bytes) {
     bytes_ += bytes.size();
     starts_ += static_cast<uint64_t>(
         std::count_if(bytes.begin(), bytes.end(), [](char byte) { return !IsContinuation(byte); }));
-    if (first_.size() < 3)
-        first_.append(bytes.substr(0, 3 - first_.size()));
+    if (first_.size() < 4)
+        first_.append(bytes.substr(0, 4 - first_.size()));
     if (!valid_)
         return;
     if (!carry_.empty()) {
@@ -82,20 +125,56 @@ void EncodingScan::Add(std::string_view bytes) {
     }
 }
 
-size_t EncodingScan::Characters() const {
-    if (Result() == Encoding::Windows1252)
-        return static_cast<size_t>(bytes_);
-    return static_cast<size_t>(starts_) - (first_ == "\xEF\xBB\xBF" ? 1 : 0);
+Encoding EncodingScan::Result() const {
+    if (const std::optional<Encoding> marked = MarkedEncoding(first_))
+        return *marked;
+    return valid_ && carry_.empty() ? Encoding::Utf8 : Encoding::Windows1252;
 }
 
-EncodedInput::EncodedInput(std::string bytes) : encoding_(EncodingOf(bytes)), characters_(0) {
-    EncodingScan scan;
-    scan.Add(bytes);
-    characters_ = scan.Characters();
+Encoding EncodingScan::SoFar() const {
+    if (const std::optional<Encoding> marked = MarkedEncoding(first_))
+        return *marked;
+    return valid_ ? Encoding::Utf8 : Encoding::Windows1252;
+}
+
+size_t EncodingScan::Characters() const {
+    if (!valid_ || !carry_.empty())
+        return static_cast<size_t>(bytes_);
+    return static_cast<size_t>(starts_) - (first_.starts_with("\xEF\xBB\xBF") ? 1 : 0);
+}
+
+EncodedInput::EncodedInput(std::string bytes, std::string encodingName)
+    : encoding_(encodingName.empty() ? EncodingOf(bytes) : Encoding::Named),
+      encodingName_(std::move(encodingName)),
+      readAheadCharacters_(0) {
     source_ = std::make_shared<BytesInMemory>(std::move(bytes));
 }
 
-PieceDecoder::PieceDecoder(const EncodedInput& input) : encoding_(input.TextEncoding()) {
+size_t EncodedInput::Characters() const {
+    if (!Rereadable())
+        return readAheadCharacters_;
+    if (!characters_) {
+        PieceDecoder decoder(*this);
+        std::u32string piece;
+        std::vector<size_t> added;
+        size_t count = 0;
+        constexpr size_t kPieceBytes = 65536;
+        while (decoder.DecodeNext(kPieceBytes, piece, &added)) {
+            count += piece.size() - added.size();
+            piece.clear();
+            added.clear();
+        }
+        characters_ = count;
+    }
+    return *characters_;
+}
+
+PieceDecoder::PieceDecoder(std::string_view bytes, Encoding encoding,
+                           const std::string& encodingName)
+    : pending_(bytes), encoding_(encoding), units_(UnitsFor(encoding, encodingName)) {}
+
+PieceDecoder::PieceDecoder(const EncodedInput& input)
+    : encoding_(input.TextEncoding()), units_(UnitsFor(encoding_, input.EncodingName())) {
     if (const std::optional<std::string_view> whole = input.Source().Whole()) {
         pending_ = *whole;
         return;
@@ -141,9 +220,18 @@ bool PieceDecoder::DecodeNext(size_t bytes, std::u32string& text,
     }
     const std::string_view piece = pending_.substr(0, end);
     pending_.remove_prefix(end);
-    for (size_t i = 0; i < piece.size();) {
+    if (units_) {
+        decoded_.clear();
+        units_->Decode(piece, decoded_);
+    }
+    // The first backspace from i on, looked for once a piece while there is none.
+    size_t backspace = units_ == nullptr ? piece.find('\b') : std::string_view::npos;
+    for (size_t i = 0; units_ == nullptr && i < piece.size();) {
         if (const size_t ascii = AsciiPrefix(piece.substr(i))) {
-            AddAscii(piece.substr(i, ascii), text, addedCarriageReturns);
+            if (backspace < i)
+                backspace = piece.find('\b', i);
+            AddAscii(piece.substr(i, ascii), std::min(backspace - i, ascii),
+                     i + ascii == piece.size(), text, addedCarriageReturns);
             i += ascii;
             continue;
         }
@@ -156,13 +244,29 @@ bool PieceDecoder::DecodeNext(size_t bytes, std::u32string& text,
             c = Windows1252(static_cast<unsigned char>(piece[i]));
             length = 1;
         }
-        Add(c, text, addedCarriageReturns);
         i += length;
+        // Held back by the overstrike filter only when a backspace may follow.
+        if (overstrikes_.Empty() && i < piece.size() && piece[i] != '\b')
+            Add(c, text, addedCarriageReturns);
+        else
+            Push(c, text, addedCarriageReturns);
     }
     // So that Done() tells whether anything is left.
     if (pending_.empty())
         Fill(1);
+    if (Done() && units_)
+        units_->Finish(decoded_);
+    for (const char32_t c : decoded_)
+        Push(c, text, addedCarriageReturns);
+    decoded_.clear();
+    if (Done())
+        overstrikes_.Release([&](char32_t c) { Add(c, text, addedCarriageReturns); });
     return true;
+}
+
+void PieceDecoder::Push(char32_t c, std::u32string& text,
+                        std::vector<size_t>* addedCarriageReturns) {
+    overstrikes_.Push(c, [&](char32_t out) { Add(out, text, addedCarriageReturns); });
 }
 
 void PieceDecoder::Add(char32_t c, std::u32string& text,
@@ -183,24 +287,45 @@ void PieceDecoder::Add(char32_t c, std::u32string& text,
     previous_ = c;
 }
 
-void PieceDecoder::AddAscii(std::string_view run, std::u32string& text,
-                            std::vector<size_t>* addedCarriageReturns) {
-    started_ = true;  // an ASCII character is no byte order mark
+void PieceDecoder::AddAscii(std::string_view run, size_t backspace, bool pieceEnds,
+                            std::u32string& text, std::vector<size_t>* addedCarriageReturns) {
+    // `backspace` is the next one from `from` on, run.size() when there is none.
     for (size_t from = 0; from < run.size();) {
-        const size_t lf = std::min(run.find('\n', from), run.size());
-        // The bytes before the LF are the characters themselves: copied, widened, in one go.
-        const size_t at = text.size();
-        text.resize(at + (lf - from));
-        char32_t* out = text.data() + at;
-        for (size_t k = from; k < lf; ++k)
-            *out++ = static_cast<unsigned char>(run[k]);
-        made_ += lf - from;
-        if (lf > from)
-            previous_ = static_cast<unsigned char>(run[lf - 1]);
-        if (lf == run.size())
-            break;
-        Add(U'\n', text, addedCarriageReturns);
-        from = lf + 1;
+        if (backspace < from)
+            backspace = std::min(run.find('\b', from), run.size());
+        // A stretch without LF or backspace, whose characters are copied, widened, in one go;
+        // but its first goes through the overstrike filter when that holds a character back (it
+        // may strike over it), and its last when a backspace may follow it.
+        const size_t stop = std::min({run.find('\n', from), backspace, run.size()});
+        if (!overstrikes_.Empty() && from < stop) {
+            Push(static_cast<unsigned char>(run[from]), text, addedCarriageReturns);
+            // Given out when more of the stretch follows it; else it waits for what comes next.
+            if (++from < stop)
+                overstrikes_.Release([&](char32_t c) { Add(c, text, addedCarriageReturns); });
+        }
+        // Not after the run within the piece: a byte that is not ASCII follows it there.
+        const bool backspaceMayFollow = stop == run.size() ? pieceEnds : run[stop] == '\b';
+        const size_t end = backspaceMayFollow && stop > from ? stop - 1 : stop;
+        if (end > from) {
+            started_ = true;  // nothing is held back: these come next
+            const size_t at = text.size();
+            text.resize(at + (end - from));
+            char32_t* out = text.data() + at;
+            for (size_t k = from; k < end; ++k)
+                *out++ = static_cast<unsigned char>(run[k]);
+            made_ += end - from;
+            previous_ = static_cast<unsigned char>(run[end - 1]);
+            from = end;
+        }
+        for (; from < stop; ++from)
+            Push(static_cast<unsigned char>(run[from]), text, addedCarriageReturns);
+        if (from < run.size()) {
+            if (run[from] == '\n' && overstrikes_.Empty())
+                Add(U'\n', text, addedCarriageReturns);
+            else
+                Push(static_cast<unsigned char>(run[from]), text, addedCarriageReturns);
+            ++from;
+        }
     }
 }
 

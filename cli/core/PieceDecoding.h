@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/core/CharacterDecoder.h"
+#include "cli/core/Overstrikes.h"
 #include "cli/core/WholeDecoding.h"
 
 namespace impaginatore::cli {
@@ -45,50 +47,61 @@ class BytesInMemory final : public ByteSource {
 };
 
 // Decides the encoding of bytes that come in pieces, as EncodingOf decides it for all of them
-// together, and counts their characters as EncodedInput::Characters does.
+// together, and counts their characters as 8-bit text.
 class EncodingScan {
   public:
     void Add(std::string_view bytes);
-    // The encoding of all the bytes added: a sequence left unfinished at their end is not UTF-8.
-    Encoding Result() const {
-        return valid_ && carry_.empty() ? Encoding::Utf8 : Encoding::Windows1252;
-    }
-    // Whether the bytes so far are UTF-8 but for a sequence that the next ones may finish.
-    bool Utf8SoFar() const { return valid_; }
-    // Characters of the bytes added, as the encoding Result() gives them.
+    // The encoding of all the bytes added: the one their byte order mark declares, else UTF-8
+    // when they are valid UTF-8 (a sequence left unfinished at their end is not), else
+    // Windows-1252.
+    Encoding Result() const;
+    // The encoding of the bytes so far, the next ones taken to finish a sequence cut off.
+    Encoding SoFar() const;
+    // Characters of the bytes added, as UTF-8 or Windows-1252 (the encoding Result() gives them
+    // when they have no byte order mark but UTF-8's), before overstrikes are collapsed.
     size_t Characters() const;
     uint64_t Bytes() const { return bytes_; }
 
   private:
     bool valid_ = true;
     std::string carry_;  // the start of a UTF-8 sequence that the last piece cut off
-    std::string first_;  // the first three bytes, for a byte order mark
+    std::string first_;  // the first four bytes, for a byte order mark
     uint64_t bytes_ = 0;
     uint64_t starts_ = 0;  // bytes that do not continue a UTF-8 sequence
 };
 
 class EncodedInput {
   public:
-    // Bytes in memory: UTF-8 when all of them are valid UTF-8, else Windows-1252, the decision
-    // DecodeInput makes.
-    explicit EncodedInput(std::string bytes);
-    // Bytes read from `source`, whose encoding and characters the first reading found.
-    EncodedInput(std::shared_ptr<ByteSource> source, Encoding encoding, size_t characters)
-        : source_(std::move(source)), encoding_(encoding), characters_(characters) {}
+    // Bytes in memory, in the encoding DecodeInput gives them (EncodingOf); with
+    // `encodingName`, in that encoding, by iconv.
+    explicit EncodedInput(std::string bytes, std::string encodingName = {});
+    // Bytes read from `source`, whose encoding the first reading found (Encoding::Named with
+    // the name of the encoding the user gave), and the characters it counted (Characters).
+    EncodedInput(std::shared_ptr<ByteSource> source, Encoding encoding, size_t characters,
+                 std::string encodingName = {})
+        : source_(std::move(source)),
+          encoding_(encoding),
+          encodingName_(std::move(encodingName)),
+          readAheadCharacters_(characters) {}
 
     ByteSource& Source() const { return *source_; }
     Encoding TextEncoding() const { return encoding_; }
+    const std::string& EncodingName() const { return encodingName_; }  // for Encoding::Named
     // Whether the input can be read a second time.
     bool Rereadable() const { return !source_->Once(); }
 
-    // How many characters the input holds (a leading byte order mark is none); for an input read
-    // once, those of the bytes read before its encoding was decided.
-    size_t Characters() const { return characters_; }
+    // How many characters the input holds: those of the engine's text but the CRs added before
+    // lone LFs (a byte order mark is none, an overstrike one). Decoded through once for it, on
+    // the first call; for an input read once, which cannot be, the count its first reading gave
+    // as 8-bit text.
+    size_t Characters() const;
 
   private:
     std::shared_ptr<ByteSource> source_;
     Encoding encoding_;
-    size_t characters_;
+    std::string encodingName_;
+    size_t readAheadCharacters_;
+    mutable std::optional<size_t> characters_;
 };
 
 // The encoding DecodeInput gives `bytes`.
@@ -96,14 +109,15 @@ Encoding EncodingOf(std::string_view bytes);
 
 // Decodes bytes into the engine's text, a piece after another: the pieces joined are exactly
 // DecodeInput's text, and the positions of added CRs its addedCarriageReturns, wherever the
-// pieces are cut (a CR LF or a UTF-8 sequence across a cut included). Bytes that are not UTF-8
-// where the encoding says they are (the rest of a stream read once) are taken a byte at a time as
+// pieces are cut (a CR LF, an overstrike, a UTF-8 sequence or a UTF-16 or UTF-32 unit across a
+// cut included). Bytes that are not UTF-8 where the encoding says they are (the rest of a stream
+// read once, or a file that a UTF-8 byte order mark starts) are taken a byte at a time as
 // Windows-1252.
 class PieceDecoder {
   public:
-    // Keeps a view of the bytes, which must outlive the decoder.
-    PieceDecoder(std::string_view bytes, Encoding encoding)
-        : pending_(bytes), encoding_(encoding) {}
+    // Keeps a view of the bytes, which must outlive the decoder. `encodingName` is the name of
+    // an Encoding::Named; Failure when iconv does not know it.
+    PieceDecoder(std::string_view bytes, Encoding encoding, const std::string& encodingName = {});
     // Reads `input` from its first byte; it must outlive the decoder.
     explicit PieceDecoder(const EncodedInput& input);
 
@@ -120,13 +134,20 @@ class PieceDecoder {
   private:
     // Reads from the source until at least `wanted` bytes are pending, or to its end.
     void Fill(size_t wanted);
+    // Hands `c` to the overstrike filter, and what comes out of it to Add.
+    void Push(char32_t c, std::u32string& text, std::vector<size_t>* addedCarriageReturns);
     void Add(char32_t c, std::u32string& text, std::vector<size_t>* addedCarriageReturns);
-    // Adds a run of ASCII bytes (the same characters in either encoding) a line at a time.
-    void AddAscii(std::string_view run, std::u32string& text,
+    // Adds a run of ASCII bytes (the same characters in either encoding) a line at a time:
+    // `backspace` is the index of its first backspace (its size when it has none), `pieceEnds`
+    // whether the piece ends with it (else a byte that is not ASCII follows).
+    void AddAscii(std::string_view run, size_t backspace, bool pieceEnds, std::u32string& text,
                   std::vector<size_t>* addedCarriageReturns);
 
     std::string_view pending_;  // the bytes read and not decoded yet
     Encoding encoding_;
+    std::unique_ptr<CharacterDecoder> units_;  // for the encodings other than the 8-bit two
+    std::u32string decoded_;                   // what units_ gave of a piece
+    OverstrikeFilter overstrikes_;
     ByteSource* source_ = nullptr;  // none for a view
     uint64_t sourceOffset_ = 0;     // of the first byte not read from the source yet
     bool sourceDone_ = true;

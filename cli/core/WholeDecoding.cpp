@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/core/PieceDecoding.h"
+#include "decoding/SystemCodePage.h"
 
 namespace impaginatore::cli {
 
@@ -25,13 +26,24 @@ size_t Capacity(std::string_view bytes, bool utf8) {
 
 }  // namespace
 
-InputText DecodeInput(std::string_view bytes) {
+namespace {
+
+InputText Decode(std::string_view bytes, Encoding encoding) {
     InputText input;
-    input.encoding = EncodingOf(bytes);
-    input.text.reserve(Capacity(bytes, input.encoding == Encoding::Utf8));
-    PieceDecoder(bytes, input.encoding)
-        .DecodeNext(bytes.size(), input.text, &input.addedCarriageReturns);
+    input.encoding = encoding;
+    input.text.reserve(Capacity(bytes, encoding == Encoding::Utf8));
+    PieceDecoder(bytes, encoding).DecodeNext(bytes.size(), input.text, &input.addedCarriageReturns);
     return input;
+}
+
+}  // namespace
+
+InputText DecodeInput(std::string_view bytes) {
+    return Decode(bytes, EncodingOf(bytes));
+}
+
+InputText DecodeText(std::string_view bytes) {
+    return Decode(bytes, IsUtf8(bytes) ? Encoding::Utf8 : Encoding::Windows1252);
 }
 
 size_t InputText::InputCharacters(size_t count) const {

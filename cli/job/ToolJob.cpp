@@ -98,8 +98,8 @@ std::string SecondReadingFor(const Options& options, const Job& job) {
 
 Job ReadJob(const Options& options) {
     Job job;
-    job.header = DecodeInput(options.header.value_or("")).text;
-    job.footer = DecodeInput(options.footer.value_or("")).text;
+    job.header = DecodeText(options.header.value_or("")).text;
+    job.footer = DecodeText(options.footer.value_or("")).text;
     job.headerAlign = options.headerAlign;
     job.footerAlign = options.footerAlign;
     const std::string againFor = SecondReadingFor(options, job);
@@ -113,7 +113,8 @@ Job ReadJob(const Options& options) {
             continue;
         }
         standardInput = standardInput || name == "-";
-        job.files.push_back({name, OpenInput(name, againFor)});  // decoded as printed
+        // decoded as printed
+        job.files.push_back({name, OpenInput(name, againFor, options.encoding.value_or(""))});
     }
     if (const auto& file = options.picture ? options.picture : options.pictureBeside) {
         const char* option = options.picture ? "--picture" : "--picture-beside";

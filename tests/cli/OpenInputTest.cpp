@@ -278,6 +278,12 @@ TEST(OpenInputTest, StreamsAreKeptOnlyWhenTheJobReadsThemTwice) {
     const std::string bad = Prose(kAhead + 5000, "caff\xE8\n");
     std::u32string badAsUtf8 = DecodeInput(Prose(kAhead + 5000, "caff")).text;
     badAsUtf8 += U"\u00E8\r\n";  // the byte taken as Windows-1252 where it stands
+    // UTF-16LE with its mark, an è at the end: only the mark tells the encoding.
+    std::string utf16 = "\xFF\xFE";
+    for (char c : Prose(kAhead + 5000, "caff\xE8\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
     const StreamRow rows[] = {
         {"short: read to its end, decided on all of it", "caff\xE8\n", "", true,
          Encoding::Windows1252, U""},
@@ -287,6 +293,9 @@ TEST(OpenInputTest, StreamsAreKeptOnlyWhenTheJobReadsThemTwice) {
          "", false, Encoding::Utf8, badAsUtf8},
         {"long, read twice: kept in a temporary file, decided on all of it", bad, "--fit", true,
          Encoding::Windows1252, U""},
+        {"long UTF-16LE read once: its mark decides at once", utf16, "", false,
+         Encoding::Utf16Le, U""},
+        {"long UTF-16LE read twice", utf16, "--fit", true, Encoding::Utf16Le, U""},
     };
     for (const StreamRow& row : rows) {
         SCOPED_TRACE(row.why);

@@ -95,6 +95,9 @@ TEST(OptionsTest, EachOptionReachesItsSetting) {
         {"pictures",
          {"--picture-beside", "logo.png"},
          [](const Options& o) { return *o.pictureBeside == "logo.png" && !o.picture; }},
+        {"an encoding iconv knows, as written",
+         {"--encoding", "iso-8859-15"},
+         [](const Options& o) { return *o.encoding == "iso-8859-15"; }},
         {"flags",
          {"--landscape", "--justify-last-line", "-q", "-t", "Report"},
          [](const Options& o) {
@@ -159,6 +162,12 @@ TEST(OptionsTest, WrongCommandLinesNameTheOption) {
         {"preview and output",
          {"--preview", "-o", "a.pdf"},
          "--preview and --output cannot be used together"},
+        {"an encoding iconv does not know",
+         {"--encoding", "XYZ-9"},
+         "--encoding: 'XYZ-9' is not an encoding iconv knows (see iconv -l)"},
+        {"an empty encoding, which iconv would take for the locale's",
+         {"--encoding="},
+         "--encoding: an encoding needs a name"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
