@@ -5,6 +5,8 @@
 #include <functional>
 #include <limits>
 
+#include "cli/core/Escaping.h"
+
 namespace impaginatore::cli {
 
 namespace {
@@ -266,23 +268,7 @@ const OptionDefinition* FindShort(char name) {
 // A usage error with the control characters of the arguments it quotes written as escapes
 // (\n, \r, \t, \xHH), so that it stays one line and sends the terminal nothing but text.
 UsageError Refused(const std::string& message) {
-    UsageError error;
-    for (const char c : message) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7F) {
-            error.message += c;
-        } else if (c == '\n') {
-            error.message += "\\n";
-        } else if (c == '\r') {
-            error.message += "\\r";
-        } else if (c == '\t') {
-            error.message += "\\t";
-        } else {
-            static constexpr char kHex[] = "0123456789ABCDEF";
-            error.message += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0x0F]};
-        }
-    }
-    return error;
+    return UsageError{WithControlsEscaped(message)};
 }
 
 std::string Spelling(const OptionDefinition& definition) {
@@ -316,7 +302,8 @@ std::optional<double> ParseDecimal(const std::string& text) {
 
 std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& arguments) {
     Options options;
-    bool onlyFiles = false;  // after "--"
+    bool onlyFiles = false;     // after "--"
+    std::string actionSpelled;  // the option that chose the action, such as --fit
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (onlyFiles || argument == "-" || argument.empty() || argument[0] != '-') {
@@ -357,8 +344,17 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
         }
         if (!definition->takesValue && value)
             return UsageError{Spelling(*definition) + " takes no value"};
+        const Action before = options.action;
         if (Verdict verdict = definition->apply(options, value.value_or("")))
             return Refused(Spelling(*definition) + ": " + *verdict);
+        // One action a run: the answer to one would hide the other's.
+        if (options.action != before) {
+            if (!actionSpelled.empty()) {
+                return UsageError{actionSpelled + " and " + Spelling(*definition) +
+                                  " cannot be used together"};
+            }
+            actionSpelled = Spelling(*definition);
+        }
     }
     if (std::optional<UsageError> error = CheckTogether(options))
         return *error;
