@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
@@ -240,6 +242,50 @@ TEST_F(ToolCupsTest, AMarginInsideTheBorderPrintsFromTheBorder) {
     EXPECT_NEAR(18, first.Left(), 0.5);
     EXPECT_GE(first.top, 40 - 0.5) << "the top margin, outside the border, as given";
     EXPECT_LT(first.top, 41);
+}
+
+// The box around every pixel of `image` darker than mid grey.
+QRect Ink(const QImage& image) {
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return ink;
+}
+
+// The preview of a job for the queue shows the queue's printable area: its ink is the ink of
+// the paper, moved by the border (18 points across, 36 down: 24 and 48 pixels at 96 dpi).
+TEST_F(ToolCupsTest, ThePreviewOfAQueueShowsWhatItsPaperShows) {
+    QFile text(dir_.filePath(QStringLiteral("text.txt")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(kParagraphs);
+    text.close();
+    const QStringList arguments = {"--margins", "2,2,3,2", "--unit",  "cm",
+                                   "--footer",  "%p",      "text.txt"};
+    const QString snapshots = dir_.filePath(QStringLiteral("snapshots"));
+    ASSERT_TRUE(QDir().mkpath(snapshots));
+    const ToolResult preview = RunImpagina(
+        arguments + QStringList{"-P", "Impaginatore_Test", "--preview"}, dir_.path(), {},
+        {"QT_QPA_PLATFORM=offscreen", "IMPAGINATORE_PREVIEW_SNAPSHOT=" + snapshots});
+    ASSERT_EQ(0, preview.status) << preview.err;
+    std::string err;
+    const auto queued = PrintedOnTheQueue(arguments, dir_.path(), err);
+    ASSERT_TRUE(queued) << err;
+    ASSERT_EQ(1, queued->Pages());
+    ASSERT_EQ(QStringList{"page-1.png"}, QDir(snapshots).entryList(QDir::Files));
+
+    const QImage shown(QDir(snapshots).filePath(QStringLiteral("page-1.png")));
+    const QImage paper = queued->Render(0, 96);
+    EXPECT_NEAR(paper.width() - 2 * 24, shown.width(), 1) << "the printable area across";
+    const QRect shownInk = Ink(shown), paperInk = Ink(paper);
+    ASSERT_FALSE(shownInk.isEmpty());
+    EXPECT_NEAR(paperInk.left(), shownInk.left() + 24, 2);
+    EXPECT_NEAR(paperInk.top(), shownInk.top() + 48, 2);
+    EXPECT_NEAR(paperInk.right(), shownInk.right() + 24, 2);
+    EXPECT_NEAR(paperInk.bottom(), shownInk.bottom() + 48, 2) << "the footer too";
 }
 
 TEST_F(ToolCupsTest, AQueueThatRefusesTheJobFailsTheRun) {

@@ -132,6 +132,7 @@ TEST_F(ToolDefaultsTest, AFontThatIsNotInstalledIsNamedWithTheFaceUsed) {
          "impagina: no font \"Arial\" here: printing in \"Liberation Sans\"\n"},
         {"an installed family in another case", "liberation serif", ""},
         {"an installed family in capitals", "LIBERATION MONO", ""},
+        {"a family that two foundries make (Qt names it \"Nimbus Sans [urw]\")", "Nimbus Sans", ""},
         {"a generic family", "monospace", ""},
         {"another generic family, capitalised", "Serif", ""},
     };
