@@ -17,8 +17,9 @@ Output:
       --list-printers      list the printers, the default one marked, and stop
       --preview            show the pages in a window instead of printing them
 
-Layout (the engine's defaults when not given):
-      --margins L,R,T,B    the four margins, in --unit (default 0,0,0,0)
+Layout (the engine's defaults when not given, but for the margins):
+      --margins L,R,T,B    the four margins, in --unit, from the sheet's edge on every
+                           printer (default 2 cm each, whatever --unit)
       --left N, --right N, --top N, --bottom N
                            one margin, in --unit
       --unit UNIT          twips (default), points, characters, inches, mm or cm
@@ -61,7 +62,7 @@ Pictures (PNG or JPEG, at their own size):
       --picture-beside FILE
                            at the top right of the first page, text beside it, then below
 
-Questions that print nothing:
+Questions that print nothing (one action a run):
       --fit                how many characters of the first page's text fit on it
                            ("N of M": N characters of the input's M)
       --count-pages        how many pages the job takes
@@ -74,7 +75,8 @@ Exit status: 0 when the job was printed, 1 when it failed, 2 for a wrong command
 130, 143 or 129 when SIGINT, SIGTERM or SIGHUP stopped it (nothing printed).
 
 Environment: CUPS_SERVER (the print server), IMPAGINATORE_CUPS_TIMEOUT (the seconds each
-wait for it may last, 30 by default), IMPAGINATORE_PDF_DIR (the PDF printer's folder).
+wait for it may last, 30 by default), IMPAGINATORE_PDF_DIR (the PDF printer's folder; a
+file written there without -o is named on standard error).
 
 Examples:
   impagina README.md -o readme.pdf

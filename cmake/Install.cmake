@@ -23,7 +23,8 @@ set(impaginatore_build_include ${PROJECT_BINARY_DIR}/include)
 
 # The public headers of each library, relative to the source folder. The engine's other headers,
 # the PDF writer's and the host's internal helpers (CupsQueue, DeviceText) are private.
-set(impaginatore_engine_headers engine/Impaginatore.h engine/RoomForText.h engine/SettingsScope.h)
+set(impaginatore_engine_headers engine/Impaginatore.h engine/RoomForText.h engine/SettingsScope.h
+    engine/MarginTwips.h)
 file(GLOB impaginatore_surface_headers RELATIVE ${PROJECT_SOURCE_DIR}
      ${PROJECT_SOURCE_DIR}/surface/*.h)
 file(GLOB impaginatore_host_printing_headers RELATIVE ${PROJECT_SOURCE_DIR}

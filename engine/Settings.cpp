@@ -2,6 +2,7 @@
 // runs first: margin conversion to twips and the transfer of font, colour and geometry.
 
 #include "engine/Impaginatore.h"
+#include "engine/MarginTwips.h"
 #include "engine/WholeNumbers.h"
 
 namespace impaginatore {
@@ -30,11 +31,17 @@ double MarginFactor(int32_t scalaMargini) {
 }
 
 // The margin times the factor in double precision, rounded half to even, as a float.
-float MarginInTwips(float margin, double factor) {
+float RoundedTwips(float margin, double factor) {
     return static_cast<float>(RoundToInt32(static_cast<double>(margin) * factor));
 }
 
 }  // namespace
+
+float MarginInTwips(float margin, int32_t scalaMargini, Axis axis) {
+    const float twips = RoundedTwips(margin, MarginFactor(scalaMargini));
+    // A character is twice as high as it is wide; the doubling follows the rounding.
+    return scalaMargini == kCharacters && axis == Axis::Vertical ? twips * 2 : twips;
+}
 
 Impaginatore::Impaginatore(Host& host) : host_(host) {
     ChoosenPrinter = host_.Printer();
@@ -55,18 +62,11 @@ void Impaginatore::SetFont(std::shared_ptr<StdFont> font) {
 
 void Impaginatore::ConvertMargins() {
     // Offsets are assigned one by one: when one overflows, those before it keep their new value.
-    const double factor = MarginFactor(ScalaMargini);
-    LeftOffset = MarginInTwips(LeftMargin, factor);
-    RightOffset = MarginInTwips(RightMargin, factor);
+    LeftOffset = MarginInTwips(LeftMargin, ScalaMargini, Axis::Horizontal);
+    RightOffset = MarginInTwips(RightMargin, ScalaMargini, Axis::Horizontal);
     if (!ContinueBelow)
-        TopOffset = MarginInTwips(TopMargin, factor);
-    BottomOffset = MarginInTwips(DownMargin, factor);
-    if (ScalaMargini == 4) {
-        // A character is twice as high as it is wide; the doubling follows the rounding.
-        if (!ContinueBelow)
-            TopOffset = TopOffset * 2;
-        BottomOffset = BottomOffset * 2;
-    }
+        TopOffset = MarginInTwips(TopMargin, ScalaMargini, Axis::Vertical);
+    BottomOffset = MarginInTwips(DownMargin, ScalaMargini, Axis::Vertical);
 }
 
 void Impaginatore::ApplySettings() {

@@ -138,13 +138,16 @@ Case Decode(const uint8_t* data, size_t size) {
         if ((byte(1 + m) & 0x80) == 0)
             margins[m] = kMargins[byte(1 + m) % kMargins.size()];
     }
-    c.roomInches =
-        ((byte(9) & 0x04) ? 11.69 : 8.27) -
-        (std::stod(margins[0].value_or("0")) + std::stod(margins[1].value_or("0"))) * inches;
+    // A margin not given is 2 cm (of 567 twips), whatever the unit.
+    constexpr double kDefaultInches = 2 * 567 / 1440.0;
+    const auto inchesOf = [&](size_t m, double perUnit) {
+        return margins[m] ? std::stod(*margins[m]) * perUnit : kDefaultInches;
+    };
+    c.roomInches = ((byte(9) & 0x04) ? 11.69 : 8.27) - inchesOf(0, inches) - inchesOf(1, inches);
     // A character is twice as high as it is wide.
     const double down = inches * (byte(0) % 7 == 3 ? 2 : 1);
     for (size_t m = 0; m < 2; ++m)
-        c.marginPoints[m] = std::stod(margins[2 + m].value_or("0")) * down * 72;
+        c.marginPoints[m] = inchesOf(2 + m, down) * 72;
     if ((byte(1) & 0x40) && margins[0] && margins[1] && margins[2] && margins[3]) {
         a.insert(a.end(), {"--margins", *margins[0] + "," + *margins[1] + "," + *margins[2] + "," +
                                             *margins[3]});

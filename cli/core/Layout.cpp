@@ -440,7 +440,7 @@ void LayoutDriver::PrintEdge(const Job& job, bool top, int page, const std::stri
     const std::u32string line = EdgeText(pattern, page, pageCount_, fileName);
     SettingsScope edge(engine_);
     MarginsInTwips(edge, engine_);
-    edge.Set(&Impaginatore::TopMargin, PlaceEdge(top, line));
+    edge.Set(&Impaginatore::TopMargin, PlaceEdge(top, line, job.border));
     edge.Set(&Impaginatore::DownMargin, 0);
     edge.Set(&Impaginatore::Align, top ? job.headerAlign : job.footerAlign);
     engine_.DocumentPrintText(line, false);
@@ -457,13 +457,14 @@ void LayoutDriver::CheckEdges(const Job& job, const std::vector<int>& lastPages,
             for (const bool top : {true, false}) {
                 const std::u32string& pattern = top ? job.header : job.footer;
                 if (!pattern.empty())
-                    PlaceEdge(top, EdgeText(pattern, page, pages, job.files[file].name));
+                    PlaceEdge(top, EdgeText(pattern, page, pages, job.files[file].name),
+                              job.border);
             }
         }
     }
 }
 
-float LayoutDriver::PlaceEdge(bool top, std::u32string_view line) {
+float LayoutDriver::PlaceEdge(bool top, std::u32string_view line, const SheetBorder& sheet) {
     // The lines' top in twips: centred in the margin, which must hold them all.
     printer_.SetFont(engine_.Font());
     const float lineHeight = printer_.TextHeight(U"A");
@@ -478,10 +479,15 @@ float LayoutDriver::PlaceEdge(bool top, std::u32string_view line) {
                                       : "--footer: the footer needs more lines than the bottom") +
                       " margin holds");
     }
+    // Centred in the margin as it lies on the sheet, the border beyond the printable area
+    // included: the gap between the lines and the text's side of the margin is half of what
+    // the margin on the sheet leaves, but no more than the printable part of it leaves, so that
+    // the lines never reach into the border.
+    const float border = top ? sheet.top : sheet.bottom;
+    const float gap = std::min((margin + border - height) / 2, margin - height);
     // In whole twips, rounded down (up the page): the engine rounds a margin to whole twips, and
     // a footer's last line rounded below the sheet's bottom would start a page of its own.
-    return std::floor(top ? (margin - height) / 2
-                          : engine_.ScaleHeight() - margin + (margin - height) / 2);
+    return std::floor(top ? margin - height - gap : engine_.ScaleHeight() - margin + gap);
 }
 
 float LayoutDriver::EdgeHeight(std::u32string_view line, float margin) {

@@ -14,6 +14,7 @@
 #include "cli/core/Failure.h"
 #include "cli/core/Options.h"
 #include "cli/core/PieceDecoding.h"
+#include "cli/core/SheetMargins.h"
 #include "cli/core/WholeDecoding.h"
 #include "engine/Impaginatore.h"
 
@@ -33,6 +34,9 @@ struct Job {
     std::u32string header, footer;
     int32_t headerAlign = 2, footerAlign = 2;
     bool Decorated() const { return !header.empty() || !footer.empty(); }
+    // The printer's unprintable border: the header and footer are centred in their margins as
+    // those lie on the sheet, kept inside the printable part of each margin.
+    SheetBorder border;
     // Whether the header or the footer gives the page count (%P), which a first run finds.
     bool CountsPages() const;
 };
@@ -129,9 +133,10 @@ class LayoutDriver {
     // for %P; `lastPages` holds the last page of each file of the job.
     void CheckEdges(const Job& job, const std::vector<int>& lastPages, int pages);
     // Where the lines of the header (top) or footer `line` begin, in whole twips from the
-    // sheet's top: centred in its margin. Raises Failure, naming the option, when the margin is
+    // printable area's top: centred in its margin on the sheet (the engine's margin and the
+    // job's border), but not in the border. Raises Failure, naming the option, when the margin is
     // lower than one line or does not hold them all. With the engine's margins in twips.
-    float PlaceEdge(bool top, std::u32string_view line);
+    float PlaceEdge(bool top, std::u32string_view line, const SheetBorder& border);
     // How high `line` prints, in twips, as the engine wraps it between the side margins: its
     // first line's height and the spacing of the others; more than `margin` when it does not
     // fit that height. With the engine's margins in twips.

@@ -8,6 +8,8 @@
 
 #include "cli/core/IconvDecoding.h"
 
+#include "cli/core/Escaping.h"
+
 namespace impaginatore::cli {
 
 namespace {
@@ -319,23 +321,7 @@ const OptionDefinition* FindShort(char name) {
 // A usage error with the control characters of the arguments it quotes written as escapes
 // (\n, \r, \t, \xHH), so that it stays one line and sends the terminal nothing but text.
 UsageError Refused(const std::string& message) {
-    UsageError error;
-    for (const char c : message) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7F) {
-            error.message += c;
-        } else if (c == '\n') {
-            error.message += "\\n";
-        } else if (c == '\r') {
-            error.message += "\\r";
-        } else if (c == '\t') {
-            error.message += "\\t";
-        } else {
-            static constexpr char kHex[] = "0123456789ABCDEF";
-            error.message += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0x0F]};
-        }
-    }
-    return error;
+    return UsageError{WithControlsEscaped(message)};
 }
 
 std::string Spelling(const OptionDefinition& definition) {
@@ -391,7 +377,8 @@ std::optional<double> ParseDecimal(const std::string& text) {
 
 std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& arguments) {
     Options options;
-    bool onlyFiles = false;  // after "--"
+    bool onlyFiles = false;     // after "--"
+    std::string actionSpelled;  // the option that chose the action, such as --fit
     // Gives `definition` its value, the next argument when `value` has none. `spelled` is the
     // option as written, for a missing value; `shortForm` tells -o from --output.
     size_t i = 0;
@@ -409,8 +396,17 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
                 return Refused("-o: " + *verdict);
             return std::nullopt;
         }
+        const Action before = options.action;
         if (Verdict verdict = definition.apply(options, value.value_or("")))
             return Refused(Spelling(definition) + ": " + *verdict);
+        // One action a run: the answer to one would hide the other's.
+        if (options.action != before) {
+            if (!actionSpelled.empty()) {
+                return UsageError{actionSpelled + " and " + Spelling(definition) +
+                                  " cannot be used together"};
+            }
+            actionSpelled = Spelling(definition);
+        }
         return std::nullopt;
     };
     for (; i < arguments.size(); ++i) {

@@ -16,11 +16,15 @@
 #include <vector>
 
 #include "cli/core/CountingSurface.h"
+#include "cli/core/Escaping.h"
 #include "cli/core/Layout.h"
 #include "cli/core/OpenInput.h"
+#include "cli/core/SheetMargins.h"
+#include "cli/job/FontCheck.h"
 #include "cli/job/OneSurfaceHost.h"
 #include "cli/job/Output.h"
 #include "cli/job/PrintChoices.h"
+#include "cli/job/PrinterBorder.h"
 #include "cli/job/Progress.h"
 #include "engine/Impaginatore.h"
 #include "host/printing/PictureFile.h"
@@ -190,8 +194,11 @@ int ShowPreview(Host& host, PrinterModule& module, const std::shared_ptr<Surface
         return 0;
     }
     ReleaseInterrupts();
-    return pages->Show(
-        QStringLiteral("impagina: %1 (%2 pages)").arg(JobName(options)).arg(pages->Count()));
+    const size_t count = pages->Count();
+    return pages->Show(QStringLiteral("impagina: %1 (%2 %3)")
+                           .arg(JobName(options))
+                           .arg(count)
+                           .arg(count == 1 ? QStringLiteral("page") : QStringLiteral("pages")));
 }
 
 }  // namespace
@@ -204,23 +211,37 @@ int FailedStatus() {
     return interrupted ? 128 + interrupted : 1;
 }
 
-int RunJob(const Options& options, ToolHost& host, PrinterModule* module, std::ostream& out) {
-    if (options.action == Action::ListPrinters) {
+int RunJob(const Options& given, ToolHost& host, PrinterModule* module, std::ostream& out) {
+    if (given.action == Action::ListPrinters) {
         CatchInterrupts();  // a signal ends the wait for the print server
         ListPrinters(host, out);
         return 0;
     }
-    const Job job = ReadJob(options);
+    Job job = ReadJob(given);
     CatchInterrupts();
-    const std::shared_ptr<Surface> printer = ChooseOutput(host, options);
-    ApplyPrintChoices(options, host, *printer);
-    host.SetJobName(JobName(options));
+    const std::shared_ptr<Surface> printer = ChooseOutput(host, given);
+    ApplyPrintChoices(given, host, *printer);  // the paper first: the border depends on it
+    host.SetJobName(JobName(given));
+
+    // The user's margins count from the sheet's edge, the engine's from the printable area: the
+    // engine is given the options with margins less the printer's border (the preview and the
+    // answers of --fit and --count-pages too, so that they agree with what prints).
+    job.border = BorderOf(*printer, given.landscape ? 2 : 1);
+    const PrintableMargins placed = InsidePrintableArea(given, job.border);
+    for (const RaisedMargin& raised : placed.raised)
+        std::cerr << "impagina: " << RaisedMarginWarning(raised, printer->DeviceName()) << '\n';
+    const Options& options = placed.options;
 
     // Everything is measured, and the margins checked, before anything is printed.
     {
         OneSurfaceHost counting(host, std::make_shared<CountingSurface>(printer));
         Impaginatore engine(counting);
         ApplyOptions(options, engine);
+        if (options.font) {
+            if (const std::string warning = FontSubstitutionWarning(*engine.Font());
+                !warning.empty())
+                std::cerr << "impagina: " << warning << '\n';
+        }
         CheckRoom(engine);
         if (options.action == Action::Fit) {
             engine.DocumentStart();
@@ -267,6 +288,12 @@ int RunJob(const Options& options, ToolHost& host, PrinterModule* module, std::o
     });
     engine.DocumentEnd();  // sends the job: a refusal raises here
     progress.reset();
+    // Said even with --quiet: the user did not say where the output should go.
+    if (printer == host.PdfPrinter() && !options.output) {
+        const std::string file = QFile::encodeName(host.PdfPrinter()->LastFile()).toStdString();
+        std::cerr << "impagina: " << (options.printer ? "" : "no default printer: ") << "wrote \""
+                  << WithControlsEscaped(file) << "\"\n";
+    }
     if (const std::string note = host.DeliveryNote(*printer); !note.empty() && !options.quiet)
         std::cerr << "impagina: " << note << '\n';
     return 0;

@@ -102,6 +102,9 @@ class PrinterSurface : public TwipSurface {
     // The sheet of a page begun now (PageLayout()'s): the device's default one until
     // SetPageSize. Its unprintable margins stay the device's whatever the sheet.
     QPageSize PageSize() const { return PageLayout().pageSize(); }
+    // The unprintable margins of a page begun now, in points, in the orientation set last
+    // (PageLayout()'s): where the drawing area lies on the sheet.
+    QMarginsF UnprintableMargins() const { return PageLayout().margins(QPageLayout::Point); }
     // Pages begun afterwards take this sheet, as they take the orientation; the page being
     // drawn keeps its own. An invalid size, or one that the margins leave no room on, raises
     // HostError(InvalidArgument). A printer whose settings live elsewhere sets it there.

@@ -1,7 +1,8 @@
 // Every font family of the machine, with the machine's own fontconfig (not the tests'), prints
 // a page of each script: whatever the fonts, impagina must not fail, the file must pass qpdf's
 // check, and each page's text must come back from its text layer as it was written, in the order
-// it reads. Only what holds everywhere is asserted; how each script looks depends on the fonts.
+// it reads; and no family is reported as missing. Only what holds everywhere is asserted; how
+// each script looks depends on the fonts.
 
 #include <gtest/gtest.h>
 
@@ -108,7 +109,9 @@ TEST(FontMatrix, EveryFamilyOfTheMachinePrintsEveryScriptAsWritten) {
     text.write(input);
     text.close();
 
-    // Several families at a time: a desktop has hundreds.
+    // Several families at a time: a desktop has hundreds. Margins of 0, so that each script's
+    // line is one line of the page in the widest faces too: the text layer of wrapped lines is
+    // not what this test is about.
     constexpr size_t kAtOnce = 4;
     for (size_t first = 0; first < families.size(); first += kAtOnce) {
         std::vector<std::unique_ptr<QProcess>> jobs;
@@ -116,10 +119,11 @@ TEST(FontMatrix, EveryFamilyOfTheMachinePrintsEveryScriptAsWritten) {
             auto job = std::make_unique<QProcess>();
             job->setProcessEnvironment(MachineEnvironment());
             job->setWorkingDirectory(folder.path());
-            job->start(QStringLiteral(IMPAGINATORE_TOOL),
-                       {QStringLiteral("--font"), families[i], QStringLiteral("--size"),
-                        QStringLiteral("12"), QStringLiteral("-o"), QStringLiteral("%1.pdf").arg(i),
-                        text.fileName()});
+            job->start(
+                QStringLiteral(IMPAGINATORE_TOOL),
+                {QStringLiteral("--font"), families[i], QStringLiteral("--size"),
+                 QStringLiteral("12"), QStringLiteral("--margins"), QStringLiteral("0,0,0,0"),
+                 QStringLiteral("-o"), QStringLiteral("%1.pdf").arg(i), text.fileName()});
             jobs.push_back(std::move(job));
         }
         for (size_t j = 0; j < jobs.size(); ++j) {
@@ -128,7 +132,9 @@ TEST(FontMatrix, EveryFamilyOfTheMachinePrintsEveryScriptAsWritten) {
             QProcess& job = *jobs[j];
             ASSERT_TRUE(job.waitForFinished(120000)) << "impagina did not finish";
             ASSERT_EQ(QProcess::NormalExit, job.exitStatus()) << "impagina crashed";
-            EXPECT_EQ(0, job.exitCode()) << job.readAllStandardError().toStdString();
+            const std::string err = job.readAllStandardError().toStdString();
+            EXPECT_EQ(0, job.exitCode()) << err;
+            EXPECT_EQ(std::string::npos, err.find("no font")) << "an installed family: " << err;
             const QString pdf = folder.filePath(QStringLiteral("%1.pdf").arg(first + j));
 
             QProcess qpdf;

@@ -41,6 +41,9 @@ struct Layout {
     float top = kMargin, bottom = kMargin;  // in twips
     int words = 3000;   // numbered words: three pages or so between margins of 1000
     int unit = kTwips;  // the engine's margins are these twips, given in this unit
+    // The printer's unprintable border beyond the fake's drawing area, which is the printable
+    // area: the engine's margins count from its edges, the sheet's from the border's.
+    SheetBorder border;
 };
 
 // The engine's twips per margin unit (56.7 to the millimetre, 567 to the centimetre), across and
@@ -80,6 +83,7 @@ Printed RunDriver(const Layout& layout, int pageCount) {
     job.files.push_back({"body.txt", EncodedInput(testing::NumberedWords(layout.words))});
     job.header = layout.header;
     job.footer = layout.footer;
+    job.border = layout.border;
     Printed printed;
     engine.DocumentStart();
     LayoutDriver driver(engine, *host.Printer());
@@ -367,6 +371,59 @@ TEST(LayoutEdgesTest, ThePagesDoNotDependOnTheWidthOfThePageCount) {
     // Too wide for one line, it wraps at its space, as the body would.
     EXPECT_TRUE(wide.footer[0].text == U"123456");
     EXPECT_TRUE(wide.footer[1].text == std::u32string(96, U'y'));
+}
+
+}  // namespace
+}  // namespace impaginatore::cli
+
+namespace impaginatore::cli {
+namespace {
+
+// With an unprintable border, the tool gives the engine its margins less the border: a header
+// or footer then lands where it lands on a printer without one, at the same place on the sheet,
+// unless that place is inside the border; then it is as near it as the printable area allows,
+// still whole in its margin.
+TEST(LayoutEdgesTest, AnEdgeKeepsItsPlaceOnTheSheetOutsideTheBorder) {
+    Layout plain;
+    plain.header = plain.footer = U"Report";
+    const Printed sheet = PrintJob(plain);  // no border: the drawing area is the sheet
+    ASSERT_EQ("", sheet.error);
+    ASSERT_FALSE(sheet.header.empty());
+    ASSERT_FALSE(sheet.footer.empty());
+    // On the sheet, from its top and up from its bottom.
+    const float headerTop = sheet.header.front().y;
+    const float footerFromBottom = kPrinterHeight - sheet.footer.front().y;
+
+    struct Row {
+        const char* why;
+        float border;  // at the top and at the bottom
+    };
+    const Row rows[] = {
+        {"a narrow border leaves the edges where they were", 200},
+        {"a border up to the edge's place leaves it there", headerTop},
+        {"a border that reaches past the edge's place: the edge at the border", headerTop + 100},
+        {"a border that leaves the margin one line: the edge fills it", kMargin - kLine},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        Layout bordered = plain;
+        bordered.border.top = bordered.border.bottom = row.border;
+        bordered.top = bordered.bottom = kMargin - row.border;
+        const Printed printed = PrintJob(bordered);
+        ASSERT_EQ("", printed.error);
+        ExpectInPlace(printed, bordered);
+        EXPECT_TRUE(Texts(sheet.body) == Texts(printed.body)) << "the body as without a border";
+        ASSERT_EQ(sheet.header.size(), printed.header.size());
+        ASSERT_EQ(sheet.footer.size(), printed.footer.size());
+        // The printable area is the fake's page; on the sheet it starts below the top border,
+        // and the sheet is taller by both borders.
+        const float sheetHeight = kPrinterHeight + 2 * row.border;
+        for (size_t i = 0; i < printed.header.size(); ++i) {
+            EXPECT_EQ(std::max(headerTop, row.border), printed.header[i].y + row.border);
+            EXPECT_EQ(std::max(footerFromBottom, row.border + kLine),
+                      sheetHeight - (printed.footer[i].y + row.border));
+        }
+    }
 }
 
 }  // namespace

@@ -89,6 +89,9 @@ TEST(OptionsTest, EachOptionReachesItsSetting) {
          {"--count-pages"},
          [](const Options& o) { return o.action == Action::CountPages; }},
         {"fit", {"--fit"}, [](const Options& o) { return o.action == Action::Fit; }},
+        {"the same question twice is one question",
+         {"--count-pages", "--count-pages"},
+         [](const Options& o) { return o.action == Action::CountPages; }},
         {"preview",
          {"--preview"},
          [](const Options& o) { return o.preview && o.action == Action::Print; }},
@@ -168,6 +171,13 @@ TEST(OptionsTest, WrongCommandLinesNameTheOption) {
         {"an empty encoding, which iconv would take for the locale's",
          {"--encoding="},
          "--encoding: an encoding needs a name"},
+        {"two questions: one answer would hide the other",
+         {"--fit", "--count-pages"},
+         "--fit and --count-pages cannot be used together"},
+        {"two actions named in the order given, with other options between",
+         {"--count-pages", "--spacing", "2", "file.txt", "--list-printers"},
+         "--count-pages and --list-printers cannot be used together"},
+        {"help and a question", {"--fit", "-h"}, "--fit and --help cannot be used together"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);

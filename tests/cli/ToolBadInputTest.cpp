@@ -190,10 +190,11 @@ TEST_F(ToolBadInputTest, CharactersNoFontHasKeepTheirPlace) {
         << "the missing characters take room on the line";
     const QImage page = pdf.Render(0, 144);
     int ink = 0;
-    const int from = int(pdf.Find(0, "before")[0].right * 2) + 8;
+    const PdfWord before = pdf.Find(0, "before")[0];
+    const int from = int(before.right * 2) + 8;
     const int to = int(pdf.Find(0, "after")[0].left * 2) - 8;
     for (int x = from; x < to; ++x) {
-        for (int y = 0; y < 40; ++y)
+        for (int y = int(before.top * 2) - 10; y < int(before.bottom * 2) + 10; ++y)
             ink += qGray(page.pixel(x, y)) < 128;
     }
     EXPECT_GT(ink, 10) << "something is drawn where the characters go";

@@ -25,7 +25,8 @@ namespace {
 // The A4 sheet of the PDF printer, in points, and margins of 2, 2, 3 and 2 cm (567 twips each).
 constexpr double kPageWidth = 595, kPageHeight = 842;
 constexpr double kLeft = 1134 / 20.0, kRight = kPageWidth - kLeft, kTop = 1701 / 20.0;
-constexpr double kSpace = 2.78;  // a space of Liberation Sans at 10 points
+constexpr double kSpace = 2.78;                 // a space of Liberation Sans at 10 points
+constexpr double kDefaultMargin = 1134 / 20.0;  // 2 cm, every margin not given
 const QStringList kCmMargins = {"--margins", "2,2,3,2", "--unit", "cm"};
 
 // Numbered words ("w0001 w0002 ..."), `perParagraph` to a paragraph, each paragraph ended by
@@ -133,8 +134,8 @@ TEST_F(ToolEndToEndTest, EachLayoutOptionReachesThePage) {
              EXPECT_NEAR(72, pdf.Lines(0).front().Left(), kPositionTolerance);
              EXPECT_NEAR(36, pdf.Lines(0).front().top, kPositionTolerance);
          }},
-        {"no margins: the engine's default",
-         {},
+        {"margins of 0: from the sheet's edge",
+         {"--margins", "0,0,0,0"},
          [](const PdfDocument& pdf) {
              EXPECT_NEAR(0, pdf.Lines(0).front().Left(), kPositionTolerance);
              EXPECT_NEAR(0, pdf.Lines(0).front().top, kPositionTolerance);
@@ -195,7 +196,7 @@ TEST_F(ToolEndToEndTest, EachLayoutOptionReachesThePage) {
          [](const PdfDocument& pdf) {
              const QImage page = pdf.Render(0);
              int red = 0, other = 0;
-             for (int y = 0; y < 60; ++y) {
+             for (int y = 0; y < page.height(); ++y) {
                  for (int x = 0; x < page.width(); ++x) {
                      const QColor c = page.pixelColor(x, y);
                      if (IsRed(c))
@@ -417,8 +418,9 @@ TEST_F(ToolEndToEndTest, FormFeedsAndFilesStartPages) {
             words.push_back(word.text);
         EXPECT_EQ(pages[static_cast<size_t>(page)], words);
     }
-    // The line end right after a form feed belongs to it: the page's text starts at the top.
-    EXPECT_NEAR(0, pdf.Words(1).front().top, kPositionTolerance);
+    // The line end right after a form feed belongs to it: the page's text starts at the top
+    // margin, 2 cm when none is given.
+    EXPECT_NEAR(kDefaultMargin, pdf.Words(1).front().top, kPositionTolerance);
 }
 
 TEST_F(ToolEndToEndTest, ReadsStandardInputAndEitherEncoding) {
@@ -520,11 +522,11 @@ TEST_F(ToolEndToEndTest, EveryErrorIsOneLineWithItsStatusAndLeavesNoFile) {
          2,
          "impagina: --preview and --output cannot be used together\n"},
         {"a header without room",
-         {"--header", "%p", "text.txt"},
+         {"--top", "0", "--header", "%p", "text.txt"},
          1,
          "impagina: --header: the top margin is lower than one line\n"},
         {"a footer without room",
-         {"--top", "1", "--footer", "%p", "--unit", "cm", "text.txt"},
+         {"--top", "1", "--bottom", "0", "--footer", "%p", "--unit", "cm", "text.txt"},
          1,
          "impagina: --footer: the bottom margin is lower than one line\n"},
         {"justify is no header alignment",

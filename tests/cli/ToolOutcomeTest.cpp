@@ -347,9 +347,10 @@ TEST_F(ToolOutcomeTest, ALongInputNameMakesAPdfNameThatFits) {
     input.close();
     const ToolResult result = RunImpagina({name}, dir_.path());
     EXPECT_EQ(0, result.status);
-    EXPECT_EQ("", result.err);
     const QStringList pdfs = QDir(dir_.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
     ASSERT_EQ(1, pdfs.size());
+    EXPECT_EQ("impagina: no default printer: wrote \"" + Path(pdfs.front()).toStdString() + "\"\n",
+              result.err);
     EXPECT_LE(QFile::encodeName(pdfs.front()).size(), 255);
     EXPECT_TRUE(pdfs.front().startsWith(name.left(70))) << pdfs.front().toStdString();
     EXPECT_EQ(name.toStdString(), PdfDocument(Path(pdfs.front())).Title());

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/Impaginatore.h"
+#include "engine/MarginTwips.h"
 #include "tests/support/EngineProbe.h"
 #include "tests/support/FakeHost.h"
 
@@ -89,6 +90,11 @@ TEST(ConvertMargins, ConvertsEveryUnitToWholeTwips) {
         EXPECT_EQ(row.rightTwips, EngineProbe::RightOffset(engine));
         EXPECT_EQ(row.topTwips, EngineProbe::TopOffset(engine));
         EXPECT_EQ(row.bottomTwips, EngineProbe::BottomOffset(engine));
+        // The conversion offered to callers gives the same twips.
+        EXPECT_EQ(row.leftTwips, MarginInTwips(row.left, row.unit, Axis::Horizontal));
+        EXPECT_EQ(row.rightTwips, MarginInTwips(row.right, row.unit, Axis::Horizontal));
+        EXPECT_EQ(row.topTwips, MarginInTwips(row.top, row.unit, Axis::Vertical));
+        EXPECT_EQ(row.bottomTwips, MarginInTwips(row.bottom, row.unit, Axis::Vertical));
     }
 }
 
