@@ -18,6 +18,8 @@
 #include "cli/core/CountingSurface.h"
 #include "cli/core/Layout.h"
 #include "cli/core/OpenInput.h"
+#include "cli/core/PictureSize.h"
+#include "cli/core/Reflow.h"
 #include "cli/job/OneSurfaceHost.h"
 #include "cli/job/Output.h"
 #include "cli/job/Progress.h"
@@ -101,6 +103,7 @@ Job ReadJob(const Options& options) {
     job.footer = DecodeInput(options.footer.value_or("")).text;
     job.headerAlign = options.headerAlign;
     job.footerAlign = options.footerAlign;
+    job.reflow = options.reflow;
     const std::string againFor = SecondReadingFor(options, job);
     const std::vector<std::string> names =
         options.files.empty() ? std::vector<std::string>{"-"} : options.files;
@@ -208,7 +211,7 @@ int RunJob(const Options& options, ToolHost& host, PrinterModule* module, std::o
         ListPrinters(host, out);
         return 0;
     }
-    const Job job = ReadJob(options);
+    Job job = ReadJob(options);
     CatchInterrupts();
     const std::shared_ptr<Surface> printer = ChooseOutput(host, options);
     host.SetJobName(JobName(options));
@@ -219,16 +222,23 @@ int RunJob(const Options& options, ToolHost& host, PrinterModule* module, std::o
         Impaginatore engine(counting);
         ApplyOptions(options, engine);
         CheckRoom(engine);
+        engine.DocumentStart();
+        // The picture's size is the same for every run of the layout below.
+        if (const std::string warning = SizePicture(job, options, engine);
+            !warning.empty() && !options.quiet)
+            std::cerr << "impagina: " << warning << '\n';
         if (options.action == Action::Fit) {
-            engine.DocumentStart();
             const size_t fit = LayoutDriver(engine, *counting.Only()).FitOnFirstPage(job);
             engine.DocumentEnd();
             size_t total = 0;
             for (const InputFile& file : job.files)
                 total += file.input.Characters();
-            out << InputCharacters(job.files.front().input, fit) << " of " << total << '\n';
+            const EncodedInput& first = job.files.front().input;
+            out << (job.reflow ? ReflowedInputCharacters(first, fit) : InputCharacters(first, fit))
+                << " of " << total << '\n';
             return 0;
         }
+        engine.DocumentEnd();
     }
     if (options.action == Action::CountPages) {
         out << LayOutWithoutPrinting(host, printer, options, job).pages << '\n';
