@@ -8,10 +8,10 @@ namespace impaginatore::cli {
 
 namespace {
 
-// A length in HIMETRIC written in centimetres, as the warning gives it: "17.8 cm".
-std::string Centimetres(double himetric) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f cm", himetric / 1000);
+// A size in HIMETRIC written in centimetres, as the warning gives it: "17.0 x 8.5 cm".
+std::string Centimetres(double width, double height) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f x %.1f cm", width / 1000, height / 1000);
     return text;
 }
 
@@ -65,8 +65,7 @@ std::string SizePicture(Job& job, const Options& options, Impaginatore& engine) 
         return {};
     const char* option = options.pictureWidth ? "--picture-width" : "--picture-height";
     return std::string(option) + ": the picture does not fit the text box (" +
-           Centimetres(roomWidth) + " x " + Centimetres(roomHeight) + "); printed at " +
-           Centimetres(width) + " x " + Centimetres(height);
+           Centimetres(roomWidth, roomHeight) + "); printed at " + Centimetres(width, height);
 }
 
 }  // namespace impaginatore::cli

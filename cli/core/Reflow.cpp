@@ -83,6 +83,10 @@ ListMark Labelled(std::u32string_view s, size_t from, bool parenthesised) {
     size_t end = from;
     while (end < s.size() && IsDigit(s[end]))
         ++end;
+    // A number in parentheses at a line's start mostly goes on a sentence of legal prose ("two
+    // steps:\n(1) assert copyright ..."): only a letter or a roman numeral marks an item there.
+    if (end > from && parenthesised)
+        return ListMark::None;
     if (end > from)
         return end - from > kLabelDigits ? ListMark::None : AfterLabel(s, end, parenthesised);
     if (!IsLetter(s[from]))

@@ -10,8 +10,9 @@
 // - the line ends with a form feed, or the next one starts with one;
 // - the next line is a list item: a bullet (-, *, +, U+2022, U+2013) and a space; a number of up
 //   to nine digits or one ASCII letter, then "." or ")" and a space ("1. ", "12) ", "a) "); or
-//   the same, or a roman numeral up to xxxix (either case), in parentheses and then a space
-//   ("(a) ", "(iv) ");
+//   one letter or a roman numeral up to xxxix (either case) in parentheses and then a space
+//   ("(a) ", "(iv) "); not a number in parentheses, which in legal prose mostly goes on a
+//   sentence ("with two steps:" / "(1) assert copyright on the software, and (2) ...");
 // - the text ends.
 // A joined line end takes the spaces and tabs before it into its one space. A line end that stays
 // is kept with the spaces before it, as a CR LF. Line ends are LF, CR LF or a lone CR.
