@@ -8,7 +8,8 @@
 // - a usage error is one non-empty line without control characters;
 // - options accepted hold values within what the help and the messages promise: margins finite
 //   and 0 or more, the engine's unit, alignment and spacing codes, a size from 1 to 1000,
-//   copies from 1 to 32767, a colour of 24 bits, non-empty names, no two outputs or pictures;
+//   copies from 1 to 32767, a colour of 24 bits, non-empty names, no two outputs or pictures,
+//   picture lengths more than 0 and at most 10 m, and only with a picture;
 //   the files are arguments, in their order;
 // - the verdict depends on nothing but the arguments: parsed again it is the same; values
 //   glued to their option ("--left=1", "-n3") parse as given apart, and short options as their
@@ -248,6 +249,12 @@ void CheckRanges(const Options& o, const Arguments& arguments) {
     }
     if ((o.printer && o.output) || (o.preview && o.output) || (o.picture && o.pictureBeside))
         Finding("two outputs or two pictures accepted", arguments);
+    for (const std::optional<double>* length : {&o.pictureWidth, &o.pictureHeight}) {
+        if (*length && !(std::isfinite(**length) && **length > 0 && **length <= 1e6))
+            Finding("a picture length of " + std::to_string(**length) + " accepted", arguments);
+    }
+    if ((o.pictureWidth || o.pictureHeight) && !o.picture && !o.pictureBeside)
+        Finding("a picture size accepted without a picture", arguments);
     if (!IsSubsequence(o.files, arguments))
         Finding("the files are not arguments in their order", arguments);
 }
