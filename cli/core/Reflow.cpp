@@ -118,9 +118,27 @@ ListMark ListMarkAt(std::u32string_view start) {
 }
 
 void Reflow::Add(std::u32string_view text, std::u32string& out) {
-    for (const char32_t c : text) {
-        Take(c, out);
+    for (size_t i = 0; i < text.size();) {
+        if (state_ == State::Line) {
+            // A run of characters inside a line goes out as it is, in one go.
+            size_t end = i;
+            while (end < text.size() && !IsBlank(text[end]) && text[end] != U'\r' &&
+                   text[end] != U'\n')
+                ++end;
+            if (end > i) {
+                EmitBlanks(out);
+                out.append(text.substr(i, end - i));
+                made_ += end - i;
+                source_ += end - i;
+                lineHasText_ = true;
+                last_ = text[end - 1];
+                i = end;
+                continue;
+            }
+        }
+        Take(text[i], out);
         ++source_;
+        ++i;
     }
 }
 
