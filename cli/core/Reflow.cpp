@@ -186,6 +186,8 @@ void Reflow::Take(char32_t c, std::u32string& out) {
                 Take(c, out);
                 return;
             }
+            if (start_.empty())
+                startAt_ = source_;
             start_.push_back(c);
             if (const ListMark mark = ListMarkAt(start_); mark != ListMark::Partial)
                 Decide(mark == ListMark::None, out);
@@ -224,7 +226,7 @@ void Reflow::Decide(bool join, std::u32string& out) {
     const std::u32string start = std::move(start_);
     start_.clear();
     const size_t resume = source_;
-    source_ -= start.size();
+    source_ = startAt_;
     for (const char32_t c : start) {
         Take(c, out);
         ++source_;

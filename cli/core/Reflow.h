@@ -88,6 +88,7 @@ class Reflow {
     size_t lineEndAt_ = 0;      // source index of the line end held
     size_t lineEndLength_ = 0;  // 1 (CR or LF) or 2 (CR LF)
     std::u32string start_;      // the next line's first characters, while they may be a list mark
+    size_t startAt_ = 0;        // source index of start_'s first character
     size_t source_ = 0;         // characters of the source read
     size_t made_ = 0;
 };

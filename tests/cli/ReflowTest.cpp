@@ -225,6 +225,15 @@ TEST(ReflowTest, InputCharactersCountWhatTheReflowedCharactersStandFor) {
         SCOPED_TRACE(row.why);
         EXPECT_EQ(row.expected, ReflowedInputCharacters(input, row.count));
     }
+
+    // A next line's start read again as its own line ("1." and a lone CR are no list mark): the
+    // CR kept after it is counted where it lies in the input.
+    const EncodedInput again(std::string("a\n1.\r\rb"));
+    ASSERT_EQ(Shown(U"a 1.\r\n\r\nb"), Shown(Reflowed(DecodeInput("a\n1.\r\rb").text)));
+    EXPECT_EQ(4u, ReflowedInputCharacters(again, 5)) << "between the first CR and its LF";
+    EXPECT_EQ(5u, ReflowedInputCharacters(again, 6));
+    EXPECT_EQ(5u, ReflowedInputCharacters(again, 7)) << "between the second CR and its LF";
+    EXPECT_EQ(7u, ReflowedInputCharacters(again, 9));
 }
 
 }  // namespace
