@@ -25,6 +25,7 @@ Layout (the engine's defaults when not given, but for the margins):
       --unit UNIT          twips (default), points, characters, inches, mm or cm
       --align HOW          left (default), right, center or justify
       --justify-last-line  justify the last line of each paragraph too
+      --reflow             join the lines of hard-wrapped paragraphs (licences, mails)
       --spacing 1|2|3      single (default), double or triple line spacing
       --font NAME          the font face (default: the printer's font)
       --size POINTS        the font size
@@ -57,10 +58,13 @@ Headers and footers, in the top and bottom margins of every page:
       --header-align HOW, --footer-align HOW
                            left, right or center (default)
 
-Pictures (PNG or JPEG, at their own size):
+Pictures (PNG or JPEG, at their own size, scaled down to fit the text box):
       --picture FILE       at the top of the first page, placed by --align, text below it
       --picture-beside FILE
                            at the top right of the first page, text beside it, then below
+      --picture-width LENGTH, --picture-height LENGTH
+                           the picture's size (5cm, 40mm, 2in, 144pt); one alone keeps
+                           its proportions
 
 Questions that print nothing (one action a run):
       --fit                how many characters of the first page's text fit on it

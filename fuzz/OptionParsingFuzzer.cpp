@@ -10,7 +10,8 @@
 //   and 0 or more, the engine's unit, alignment and spacing codes, a size from 1 to 1000,
 //   copies from 1 to 32767, a colour of 24 bits, non-empty names, no two outputs or pictures,
 //   paper sides from 1 cm to 5 m, page ranges from page 1 forwards, CUPS options with an
-//   option-like name and a value, and never with an output file;
+//   option-like name and a value, and never with an output file,
+//   picture lengths more than 0 and at most 10 m, and only with a picture;
 //   the files are arguments, in their order;
 // - the verdict depends on nothing but the arguments: parsed again it is the same; values
 //   glued to their option ("--left=1", "-n3") parse as given apart, and short options as their
@@ -277,6 +278,12 @@ void CheckRanges(const Options& o, const Arguments& arguments) {
     }
     if (!o.cupsOptions.empty() && o.output)
         Finding("CUPS options accepted for an output file", arguments);
+    for (const std::optional<double>* length : {&o.pictureWidth, &o.pictureHeight}) {
+        if (*length && !(std::isfinite(**length) && **length > 0 && **length <= 1e6))
+            Finding("a picture length of " + std::to_string(**length) + " accepted", arguments);
+    }
+    if ((o.pictureWidth || o.pictureHeight) && !o.picture && !o.pictureBeside)
+        Finding("a picture size accepted without a picture", arguments);
     if (!IsSubsequence(o.files, arguments))
         Finding("the files are not arguments in their order", arguments);
 }

@@ -19,6 +19,9 @@
 // - the page reader, on pieces of that size, gives SplitPages' pages of the whole text, each
 //   view whole paragraphs; and with views of at most so many characters, the same pages, no
 //   view longer than that but to keep a CR with its LF;
+// - reflowed (--reflow), the same reader gives SplitPages' pages of the whole text reflowed at
+//   once; the reflow keeps every character but spaces, tabs, CRs and LFs, in order; and its
+//   whole text stands for every character of the input;
 // - the sample-file reader gives the same characters (without the line-end changes), with one
 //   trailing CR LF removed;
 // - the shared UTF-8 decoder and validity check, which skip over ASCII eight bytes at a time,
@@ -37,6 +40,7 @@
 #include "cli/core/Layout.h"
 #include "cli/core/PageReader.h"
 #include "cli/core/PieceDecoding.h"
+#include "cli/core/Reflow.h"
 #include "cli/core/WholeDecoding.h"
 #include "decoding/SystemCodePage.h"
 #include "demo/SampleText.h"
@@ -240,6 +244,46 @@ void CheckToolInput(std::string_view bytes) {
 
 // The same text decoded in pieces of `pieceBytes`, and read as pages in views of at least
 // `atLeast` characters.
+// The characters of `text` but spaces, tabs, CRs and LFs: what a reader sees of it.
+std::u32string Visible(std::u32string_view text) {
+    std::u32string visible;
+    for (const char32_t c : text) {
+        if (c != U' ' && c != U'\t' && c != U'\r' && c != U'\n')
+            visible += c;
+    }
+    return visible;
+}
+
+void CheckReflow(std::string_view bytes, const InputText& whole, const EncodedInput& input,
+                 size_t pieceBytes) {
+    const std::u32string reflowed = impaginatore::cli::Reflowed(whole.text);
+    if (Visible(reflowed) != Visible(whole.text))
+        Finding("the reflow loses or adds a visible character", bytes);
+    if (impaginatore::cli::ReflowedInputCharacters(input, reflowed.size()) !=
+        whole.InputCharacters(whole.text.size()))
+        Finding("the reflowed text does not stand for the whole input", bytes);
+    const auto expected = impaginatore::cli::SplitPages(reflowed);
+    impaginatore::cli::PageReader reader(input, pieceBytes, true);
+    size_t page = 0;
+    while (reader.NextPage()) {
+        if (page >= expected.size())
+            Finding("the reflowing reader gives more pages than the whole reflow", bytes);
+        std::u32string text;
+        while (!reader.AtPageEnd()) {
+            const std::u32string_view view = reader.Ahead(0);
+            if (view.empty())
+                Finding("an empty reflowed view before the page's end", bytes);
+            text += view;
+            reader.Skip(view.size());
+        }
+        if (text != expected[page])
+            Finding("a page reflowed in pieces is not the whole reflow's page", bytes);
+        ++page;
+    }
+    if (page != expected.size())
+        Finding("the reflowing reader gives fewer pages than the whole reflow", bytes);
+}
+
 void CheckPieces(std::string_view bytes, size_t pieceBytes, size_t atLeast) {
     const InputText whole = DecodeInput(bytes);
     InputText joined;
@@ -320,6 +364,8 @@ void CheckPieces(std::string_view bytes, size_t pieceBytes, size_t atLeast) {
     }
     if (page != expected.size())
         Finding("bounded views give fewer pages than SplitPages", bytes);
+
+    CheckReflow(bytes, whole, input, pieceBytes);
 }
 
 // Decoded by iconv in an encoding from a short list, as --encoding names it: the pieces join to

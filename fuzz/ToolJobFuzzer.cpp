@@ -1,8 +1,8 @@
 // Fuzz target: a whole job of the tool, run in-process as main() runs it for a PDF output. The
-// first bytes choose a command line (the unit, the four margins, alignment, line spacing, a
-// header and a footer with %p, %P and %f, a font and size from short lists, bold, italic,
-// landscape, copies, a colour, the input's name and how many files it is cut into); the rest,
-// at most 4 KB, is the input text. The job runs twice, as --count-pages and written to a PDF
+// first bytes choose a command line (the unit, the four margins, alignment, line spacing,
+// --reflow, a header and a footer with %p, %P and %f, a font and size from short lists, bold,
+// italic, landscape, copies, a colour, the input's name and how many files it is cut into); the
+// rest, at most 4 KB, is the input text. The job runs twice, as --count-pages and written to a PDF
 // file in a folder of its own. Checks:
 // - each run ends with success or a one-line error, and both end the same way;
 // - --count-pages answers one number, 1 or more;
@@ -163,6 +163,8 @@ Case Decode(const uint8_t* data, size_t size) {
         a.insert(a.end(), {"--align", kAligns[align - 1]});
     if (byte(5) & 0x08)
         a.push_back("--justify-last-line");
+    if (byte(5) & 0x40)
+        a.push_back("--reflow");
     if (const uint8_t spacing = (byte(5) >> 4) % 4; spacing > 0)
         a.insert(a.end(), {"--spacing", std::to_string(spacing)});
     for (size_t edge = 0; edge < 2; ++edge) {

@@ -152,7 +152,7 @@ void LayoutDriver::Print(const Job& job, const Progress& progress) {
     }
     bool firstPage = true;
     for (const InputFile& file : job.files) {
-        PageReader page(file.input);
+        PageReader page(file.input, PageReader::kPieceBytes, job.reflow);
         while (page.NextPage()) {
             if (!firstPage)
                 engine_.DocumentNewPage();
@@ -171,7 +171,7 @@ void LayoutDriver::Print(const Job& job, const Progress& progress) {
 size_t LayoutDriver::FitOnFirstPage(const Job& job) {
     if (job.files.empty())
         return 0;
-    PageReader page(job.files.front().input);
+    PageReader page(job.files.front().input, PageReader::kPieceBytes, job.reflow);
     page.NextPage();
     const size_t before = done_;
     if (job.picture)
@@ -373,7 +373,7 @@ void LayoutDriver::PrintPaged(const Job& job, const Progress& progress) {
     int pageNumber = 0;
     std::vector<int> lastPages;  // of each file
     for (const InputFile& file : job.files) {
-        PageReader page(file.input);
+        PageReader page(file.input, PageReader::kPieceBytes, job.reflow);
         while (page.NextPage()) {
             do {
                 if (pageNumber > 0)

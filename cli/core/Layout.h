@@ -29,6 +29,7 @@ struct Job {
     std::vector<InputFile> files;
     std::optional<Picture> picture;  // --picture or --picture-beside
     bool pictureBeside = false;
+    bool reflow = false;  // --reflow: the files' hard-wrapped paragraphs joined (Reflow.h)
 
     // Lines for the top and bottom margins of every page (empty for none), with %p, %P, %f.
     std::u32string header, footer;

@@ -87,6 +87,14 @@ Verdict ParseEdgeAlign(const std::string& text, int32_t& align) {
     return std::nullopt;
 }
 
+Verdict ParsePictureLength(const std::string& text, std::optional<double>& length) {
+    length = ParseLength(text);
+    if (!length)
+        return "'" + text +
+               "' is not a length (a number more than 0 with its unit: cm, mm, in or pt)";
+    return std::nullopt;
+}
+
 const std::vector<OptionDefinition>& Definitions() {
     static const std::vector<OptionDefinition> definitions = {
         {"help", 'h', false, [](Options& o, auto&) { return SetAction(o, Action::Help); }},
@@ -273,6 +281,15 @@ const std::vector<OptionDefinition>& Definitions() {
              o.pictureBeside = v;
              return std::nullopt;
          }},
+        {"picture-width", 0, true,
+         [](Options& o, const std::string& v) { return ParsePictureLength(v, o.pictureWidth); }},
+        {"picture-height", 0, true,
+         [](Options& o, const std::string& v) { return ParsePictureLength(v, o.pictureHeight); }},
+        {"reflow", 0, false,
+         [](Options& o, auto&) -> Verdict {
+             o.reflow = true;
+             return std::nullopt;
+         }},
         {"header", 0, true,
          [](Options& o, const std::string& v) -> Verdict {
              o.header = v;
@@ -358,6 +375,12 @@ std::optional<UsageError> CheckTogether(const Options& options) {
         return Refused("-o " + first.name + "=" + first.value +
                        " only applies to a printer queue, not to --output");
     }
+    if ((options.pictureWidth || options.pictureHeight) && !options.picture &&
+        !options.pictureBeside) {
+        return UsageError{
+            std::string(options.pictureWidth ? "--picture-width" : "--picture-height") +
+            " needs --picture or --picture-beside"};
+    }
     return std::nullopt;
 }
 
@@ -373,6 +396,29 @@ std::optional<double> ParseDecimal(const std::string& text) {
     if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+std::optional<double> ParseLength(const std::string& text) {
+    struct Unit {
+        const char* name;
+        double himetric;  // in one of it
+    };
+    static constexpr Unit kUnits[] = {{"cm", 1000}, {"mm", 100}, {"in", 2540}, {"pt", 2540.0 / 72}};
+    constexpr double kLongest = 1e6;  // 10 m
+    for (const Unit& unit : kUnits) {
+        const std::string suffix = unit.name;
+        if (text.size() <= suffix.size() ||
+            text.compare(text.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        std::string number = text.substr(0, text.size() - suffix.size());
+        if (!number.empty() && number.back() == ' ')
+            number.pop_back();
+        const std::optional<double> value = ParseDecimal(number);
+        if (!value || *value <= 0 || *value * unit.himetric > kLongest)
+            return std::nullopt;
+        return *value * unit.himetric;
+    }
+    return std::nullopt;
 }
 
 std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& arguments) {

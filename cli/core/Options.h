@@ -61,6 +61,11 @@ struct Options {
 
     std::optional<std::string> picture;        // at the top of the first page, text below
     std::optional<std::string> pictureBeside;  // at the top right, text beside and below
+    // --picture-width, --picture-height: the picture's size in HIMETRIC (hundredths of a
+    // millimetre), more than 0; one alone keeps the picture's proportions.
+    std::optional<double> pictureWidth, pictureHeight;
+
+    bool reflow = false;  // --reflow: hard-wrapped paragraphs joined before layout
 
     // Printed in the top and bottom margins of every page; %p is the page number, %P the page
     // count, %f the file's name, %% a percent sign.
@@ -81,6 +86,10 @@ struct UsageError {
 
 // Parses the arguments after the program's name.
 std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& arguments);
+
+// Reads a length written with its unit ("5cm", "40mm", "2in", "144pt", "2.5 cm") into HIMETRIC;
+// nothing for a bare number, another unit, or a length not more than 0 or longer than 10 m.
+std::optional<double> ParseLength(const std::string& text);
 
 // Reads a decimal number written with a dot ("2.5"), whatever the user's locale; nothing for
 // anything else, infinities and NaN included.

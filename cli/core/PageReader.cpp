@@ -47,7 +47,7 @@ std::u32string_view PageReader::Ahead(size_t atLeast, size_t atMost) {
                 break;
             }
         }
-        if (position_ + limit < buffer_.size() || decoder_.Done() || limit > atMost) {
+        if (position_ + limit < buffer_.size() || Done() || limit > atMost) {
             end = limit;  // to the page's end, or as far as is decoded
             break;
         }
@@ -91,7 +91,7 @@ size_t PageReader::SkipPage() {
 }
 
 bool PageReader::DecodeMore() {
-    if (decoder_.Done())
+    if (Done())
         return false;
     const size_t read = position_;
     buffer_.erase(0, read);
@@ -100,7 +100,17 @@ bool PageReader::DecodeMore() {
     // Not while a view is being gathered (nothing read since the last piece).
     if (read > 0 && buffer_.capacity() > kShrinkAbove && buffer_.size() < buffer_.capacity() / 4)
         buffer_.shrink_to_fit();
-    decoder_.DecodeNext(pieceBytes_, buffer_);
+    if (!reflow_) {
+        decoder_.DecodeNext(pieceBytes_, buffer_);
+        return true;
+    }
+    decoded_.clear();
+    if (decoder_.DecodeNext(pieceBytes_, decoded_))
+        reflower_.Add(decoded_, buffer_);
+    if (decoder_.Done()) {
+        reflower_.Finish(buffer_);
+        reflowFinished_ = true;
+    }
     return true;
 }
 
@@ -110,8 +120,8 @@ size_t PageReader::PageLimit() {
     return feedSearched_;
 }
 
-size_t PageCharacters(const EncodedInput& input) {
-    PageReader pages(input);
+size_t PageCharacters(const EncodedInput& input, bool reflow) {
+    PageReader pages(input, PageReader::kPieceBytes, reflow);
     size_t characters = 0;
     while (pages.NextPage())
         characters += pages.SkipPage();

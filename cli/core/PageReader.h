@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "cli/core/PieceDecoding.h"
+#include "cli/core/Reflow.h"
 
 namespace impaginatore::cli {
 
@@ -20,9 +21,11 @@ class PageReader {
     static constexpr size_t kPieceBytes = 65536;
 
     // Keeps a reference to `input`, which must outlive the reader. Pieces of fewer bytes put
-    // their cuts where short tests can reach them.
-    explicit PageReader(const EncodedInput& input, size_t pieceBytes = kPieceBytes)
-        : decoder_(input), pieceBytes_(pieceBytes) {}
+    // their cuts where short tests can reach them. With `reflow`, the pages are those of the
+    // text reflowed (Reflow.h) as it is decoded.
+    explicit PageReader(const EncodedInput& input, size_t pieceBytes = kPieceBytes,
+                        bool reflow = false)
+        : decoder_(input), pieceBytes_(pieceBytes), reflow_(reflow) {}
 
     // Moves to the next page, past what is left of the current one; the first call moves to the
     // first page. False when there is no page left: a text has at least one page, and a form
@@ -49,12 +52,18 @@ class PageReader {
   private:
     // Decodes another piece of the file, dropping what was read; false at its end.
     bool DecodeMore();
+    // Whether every character of the file is in buffer_.
+    bool Done() const { return decoder_.Done() && (!reflow_ || reflowFinished_); }
     // The index in buffer_ of the form feed ending the page, or of the buffer's end when none
     // is decoded yet.
     size_t PageLimit();
 
     PieceDecoder decoder_;
     size_t pieceBytes_;
+    bool reflow_;
+    Reflow reflower_;
+    std::u32string decoded_;  // with reflow_, a piece as decoded, before it is reflowed
+    bool reflowFinished_ = false;
     std::u32string buffer_;    // decoded characters; those before position_ are read
     size_t position_ = 0;      // the reading position in buffer_
     size_t feedSearched_ = 0;  // buffer_ holds no form feed from position_ up to here
@@ -63,6 +72,6 @@ class PageReader {
 
 // The characters of every page of `input` together (form feeds and their line ends left out), as
 // the layout counts them, reading it a piece at a time.
-size_t PageCharacters(const EncodedInput& input);
+size_t PageCharacters(const EncodedInput& input, bool reflow = false);
 
 }  // namespace impaginatore::cli

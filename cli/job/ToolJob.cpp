@@ -21,6 +21,8 @@
 #include "cli/core/OpenInput.h"
 #include "cli/core/SheetMargins.h"
 #include "cli/job/FontCheck.h"
+#include "cli/core/PictureSize.h"
+#include "cli/core/Reflow.h"
 #include "cli/job/OneSurfaceHost.h"
 #include "cli/job/Output.h"
 #include "cli/job/PrintChoices.h"
@@ -106,6 +108,7 @@ Job ReadJob(const Options& options) {
     job.footer = DecodeText(options.footer.value_or("")).text;
     job.headerAlign = options.headerAlign;
     job.footerAlign = options.footerAlign;
+    job.reflow = options.reflow;
     const std::string againFor = SecondReadingFor(options, job);
     const std::vector<std::string> names =
         options.files.empty() ? std::vector<std::string>{"-"} : options.files;
@@ -243,16 +246,23 @@ int RunJob(const Options& given, ToolHost& host, PrinterModule* module, std::ost
                 std::cerr << "impagina: " << warning << '\n';
         }
         CheckRoom(engine);
+        engine.DocumentStart();
+        // The picture's size is the same for every run of the layout below.
+        if (const std::string warning = SizePicture(job, options, engine);
+            !warning.empty() && !options.quiet)
+            std::cerr << "impagina: " << warning << '\n';
         if (options.action == Action::Fit) {
-            engine.DocumentStart();
             const size_t fit = LayoutDriver(engine, *counting.Only()).FitOnFirstPage(job);
             engine.DocumentEnd();
             size_t total = 0;
             for (const InputFile& file : job.files)
                 total += file.input.Characters();
-            out << InputCharacters(job.files.front().input, fit) << " of " << total << '\n';
+            const EncodedInput& first = job.files.front().input;
+            out << (job.reflow ? ReflowedInputCharacters(first, fit) : InputCharacters(first, fit))
+                << " of " << total << '\n';
             return 0;
         }
+        engine.DocumentEnd();
     }
     if (options.action == Action::CountPages) {
         out << LayOutWithoutPrinting(host, printer, options, job).pages << '\n';

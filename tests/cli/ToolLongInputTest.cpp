@@ -211,6 +211,32 @@ TEST_F(ToolLongInputTest, ALongStreamEndsWithThePagesOfItsText) {
     }
 }
 
+TEST_F(ToolLongInputTest, AHardWrappedTextOfTenMegabytesReflowsInBoundedMemory) {
+    // One paragraph of 10 MB hard-wrapped at about 70 columns, and the same with each line end a
+    // space: reflowed under the address space limit, it takes exactly the pages of the latter.
+    std::string wrapped = OneParagraph(10 << 20);
+    std::string joined = wrapped;
+    for (size_t at = 70; at < wrapped.size(); at += 70) {
+        at = wrapped.find(' ', at);
+        if (at == std::string::npos)
+            break;
+        wrapped[at] = '\n';
+    }
+    { std::ofstream(Path("wrapped.txt").toStdString(), std::ios::binary) << wrapped; }
+    { std::ofstream(Path("joined.txt").toStdString(), std::ios::binary) << joined; }
+    std::vector<std::string> counts;
+    for (const QStringList& input :
+         {QStringList{"joined.txt"}, QStringList{"--reflow", "wrapped.txt"}}) {
+        QProcess process;
+        Start(process, kLayout + QStringList{"--count-pages"} + input);
+        ASSERT_TRUE(process.waitForFinished(120000));
+        ASSERT_EQ(0, process.exitCode()) << process.readAllStandardError().toStdString();
+        counts.push_back(process.readAllStandardOutput().toStdString());
+    }
+    EXPECT_GT(std::stoi(counts[0]), 1000);
+    EXPECT_EQ(counts[0], counts[1]);
+}
+
 // A paragraph of 2 MB is more than the tool holds at once: it prints it a few pages at a time,
 // each measured with running sums of its own, and the words land where the library puts them
 // when it is given the whole paragraph in one call.
