@@ -209,6 +209,29 @@ TEST_F(FilterRunTest, BadJobsEndWithAnErrorLineAndNoPdf) {
     }
 }
 
+// CUPS cancels a job with SIGTERM: once the pages have begun to flow, the layout stops at its
+// next piece, with an error line and status 1, and the PDF is not finished.
+TEST_F(FilterRunTest, SigtermStopsTheLayout) {
+    std::string text;
+    text.reserve(31'000'000);
+    for (int i = 0; text.size() < 30'000'000; ++i)
+        text += "w" + std::to_string(i) + (i % 11 == 10 ? "\n" : " ");
+    ASSERT_TRUE(WriteFile(Path("long.txt"), QByteArray::fromStdString(text)));
+    QProcess process;
+    process.start(QStringLiteral(IMPAGINATORE_FILTER),
+                  {"17", "someone", "title", "1", "", Path("long.txt")});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    ASSERT_TRUE(process.waitForReadyRead(60000)) << "no page came out";
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(60000)) << "SIGTERM did not stop the filter";
+    const QByteArray out = process.readAllStandardOutput();
+    const std::string err = process.readAllStandardError().toStdString();
+    EXPECT_EQ(QProcess::NormalExit, process.exitStatus());
+    EXPECT_EQ(1, process.exitCode()) << err;
+    EXPECT_NE(std::string::npos, err.find("ERROR: interrupted")) << err;
+    EXPECT_FALSE(out.trimmed().endsWith("%%EOF")) << "a whole PDF came out of a cancelled job";
+}
+
 TEST_F(FilterRunTest, AWrongCommandLineIsRefused) {
     QProcess process;
     process.start(QStringLiteral(IMPAGINATORE_FILTER), {"1", "user"});

@@ -152,6 +152,15 @@ TEST_F(ToolStandardOutputTest, AFailedJobSaysSoAndExitsNonZero) {
     EXPECT_EQ(1, result.status);
     EXPECT_EQ(1, std::count(result.err.begin(), result.err.end(), '\n')) << result.err;
     EXPECT_FALSE(Contents(out).startsWith("%PDF-")) << "a PDF was written for a failed job";
+
+    // Standard output that refuses the bytes (a full disk): the job fails with the reason.
+    if (QFile::exists(QStringLiteral("/dev/full"))) {
+        const ToolResult full =
+            RunInto({"in.txt", "-o", "-"}, QStringLiteral("/dev/full"), QIODevice::WriteOnly);
+        EXPECT_EQ(1, full.status);
+        EXPECT_EQ(1, std::count(full.err.begin(), full.err.end(), '\n')) << full.err;
+        EXPECT_NE(std::string::npos, full.err.find("No space left on device")) << full.err;
+    }
 }
 
 // A reader that goes away ends the tool as it ends any filter: by SIGPIPE, not a success.
