@@ -42,18 +42,29 @@
 namespace impaginatore::cli::filter {
 namespace {
 
+// A message as one line of the job's log: CUPS reads each line of standard error for its
+// prefix, so line ends and other control characters (in a title, say) become spaces.
+std::string OneLine(std::string message) {
+    for (char& c : message) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
+    }
+    return message;
+}
+
 int Error(const std::string& message) {
-    std::cerr << "ERROR: " << message << '\n';
+    std::cerr << "ERROR: " << OneLine(message) << '\n';
     return 1;
 }
 
 void Debug(const std::string& message) {
-    std::cerr << "DEBUG: " << message << '\n';
+    std::cerr << "DEBUG: " << OneLine(message) << '\n';
 }
 
 // Qt's messages go to the job's log as debugging lines; only a fatal one is an error.
 void QtMessagesToLog(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    std::cerr << (type == QtFatalMsg ? "ERROR: " : "DEBUG: ") << message.toStdString() << '\n';
+    std::cerr << (type == QtFatalMsg ? "ERROR: " : "DEBUG: ") << OneLine(message.toStdString())
+              << '\n';
 }
 
 std::map<std::string, std::string> JobOptions(const char* text) {

@@ -232,6 +232,29 @@ TEST_F(FilterRunTest, SigtermStopsTheLayout) {
     EXPECT_FALSE(out.trimmed().endsWith("%%EOF")) << "a whole PDF came out of a cancelled job";
 }
 
+// CUPS reads standard error line by line for the prefixes: a title or an option with line
+// ends in it must not make lines without one.
+TEST_F(FilterRunTest, EveryLogLineHasItsPrefix) {
+    ASSERT_TRUE(WriteFile(Path("job.txt"), "fine text\n"));
+    for (const QString& options : {QString(), QStringLiteral("impagina-font='Two\nLines'"),
+                                   QStringLiteral("impagina-align='x\ny'")}) {
+        QProcess process;
+        process.start(QStringLiteral(IMPAGINATORE_FILTER),
+                      {"1", "user", "A title\nINFO: forged", "1", options, Path("job.txt")});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        const QList<QByteArray> lines = process.readAllStandardError().split('\n');
+        ASSERT_GT(lines.size(), 1);
+        EXPECT_TRUE(lines.back().isEmpty()) << "the log does not end with a line end";
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            const QByteArray& line = lines[i];
+            EXPECT_TRUE(line.startsWith("DEBUG: ") || line.startsWith("INFO: ") ||
+                        line.startsWith("ERROR: "))
+                << line.toStdString();
+            EXPECT_FALSE(line.startsWith("INFO: forged")) << "the title made a line of its own";
+        }
+    }
+}
+
 TEST_F(FilterRunTest, AWrongCommandLineIsRefused) {
     QProcess process;
     process.start(QStringLiteral(IMPAGINATORE_FILTER), {"1", "user"});
