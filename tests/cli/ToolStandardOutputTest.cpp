@@ -178,6 +178,15 @@ TEST_F(ToolStandardOutputTest, AReaderThatGoesAwayEndsTheRun) {
     ASSERT_TRUE(shell.waitForFinished(120000));
     const std::string status = shell.readAllStandardOutput().trimmed().toStdString();
     EXPECT_EQ("141", status) << shell.readAllStandardError().toStdString();  // 128 + SIGPIPE
+
+    // With SIGPIPE ignored (inherited so), the write meets EPIPE: the end is the same.
+    shell.start(QStringLiteral("bash"),
+                {"-c", QStringLiteral("trap '' PIPE; '%1' long.txt -o - 2>err.txt | head -c 100 "
+                                      ">/dev/null; echo ${PIPESTATUS[0]}")
+                           .arg(QStringLiteral(IMPAGINATORE_TOOL))});
+    ASSERT_TRUE(shell.waitForFinished(120000));
+    EXPECT_EQ("141", shell.readAllStandardOutput().trimmed().toStdString())
+        << Contents(Path("err.txt")).toStdString();
 }
 
 }  // namespace
