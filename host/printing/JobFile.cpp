@@ -214,11 +214,16 @@ std::unique_ptr<JobFile> JobFile::Replacing(const std::filesystem::path& path, N
     return file;
 }
 
+QString JobFile::DescriptorName(int fd) {
+    return fd == STDOUT_FILENO ? QStringLiteral("standard output")
+                               : QStringLiteral("descriptor %1").arg(fd);
+}
+
 std::unique_ptr<JobFile> JobFile::IntoDescriptor(int fd) {
     const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (copy < 0)
         Raise(errno);
-    std::unique_ptr<JobFile> file(new JobFile(QStringLiteral("descriptor %1").arg(fd), -1));
+    std::unique_ptr<JobFile> file(new JobFile(DescriptorName(fd), -1));
     file->fd_ = copy;
     struct stat opened {};
     if (fstat(copy, &opened) != 0)

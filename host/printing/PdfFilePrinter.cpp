@@ -92,9 +92,9 @@ std::unique_ptr<JobFile> PdfFilePrinter::CreateJobFile() {
         try {
             return JobFile::IntoDescriptor(outputFd_);
         } catch (const JobFileError& error) {
-            Fail(QStringLiteral("cannot write the PDF into descriptor %1: %2")
-                     .arg(outputFd_)
-                     .arg(QString::fromStdString(error.what())));
+            Fail(
+                QStringLiteral("cannot write the PDF into %1: %2")
+                    .arg(JobFile::DescriptorName(outputFd_), QString::fromStdString(error.what())));
         }
     }
     if (!outputPath_.empty()) {
@@ -129,9 +129,9 @@ void PdfFilePrinter::Deliver(JobFile& file, const JobTicket& ticket) {
         try {
             file.Commit();
         } catch (const JobFileError& error) {
-            Fail(QStringLiteral("cannot finish the PDF in descriptor %1: %2")
-                     .arg(outputFd_)
-                     .arg(QString::fromStdString(error.what())));
+            Fail(
+                QStringLiteral("cannot finish the PDF in %1: %2")
+                    .arg(JobFile::DescriptorName(outputFd_), QString::fromStdString(error.what())));
         }
         lastFile_ = QStringLiteral("/dev/fd/%1").arg(outputFd_);
         return;

@@ -159,7 +159,8 @@ TEST_F(ToolStandardOutputTest, AFailedJobSaysSoAndExitsNonZero) {
             RunInto({"in.txt", "-o", "-"}, QStringLiteral("/dev/full"), QIODevice::WriteOnly);
         EXPECT_EQ(1, full.status);
         EXPECT_EQ(1, std::count(full.err.begin(), full.err.end(), '\n')) << full.err;
-        EXPECT_NE(std::string::npos, full.err.find("No space left on device")) << full.err;
+        EXPECT_NE(std::string::npos, full.err.find("standard output: No space left on device"))
+            << full.err;
     }
 }
 
