@@ -239,6 +239,7 @@ TEST_F(FilterCupsTest, GreekAndChineseComeBackAsWrittenOnTheQueuesPaper) {
     const int job = Submit("Filter_Unicode", Path("unicode.txt"), {});
     ASSERT_GT(job, 0);
     ASSERT_EQ("completed", Attribute(WaitForEnd(job), "job-state").toStdString()) << JobLog(job);
+    EXPECT_EQ("Impaginatore", Producer(OutputOf("Filter_Unicode")));
     const PdfDocument pdf(OutputOf("Filter_Unicode"));
     ASSERT_EQ(1, pdf.Pages());
     EXPECT_NEAR(612, pdf.PageSize(0).width(), 0.5);

@@ -170,6 +170,28 @@ TEST_F(FilterRunTest, StandardInputUnderABareEnvironmentGivesTheTextBackInASerif
     EXPECT_EQ(std::string::npos, result.err.find("ERROR:")) << result.err;
 }
 
+// The default face is Liberation Serif, else DejaVu Serif: a fontconfig of DejaVu alone.
+TEST_F(FilterRunTest, WithoutLiberationSerifTheFaceIsDejaVuSerif) {
+    const QString dejavu = QStringLiteral("/usr/share/fonts/truetype/dejavu");
+    if (!QFile::exists(dejavu + QStringLiteral("/DejaVuSerif.ttf")))
+        GTEST_SKIP() << "DejaVu Serif is not installed (fonts-dejavu-core)";
+    ASSERT_TRUE(WriteFile(
+        Path("fonts.conf"),
+        QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig><dir>%1</dir><cachedir>%2</cachedir>"
+                       "</fontconfig>\n")
+            .arg(dejavu, Path("cache"))
+            .toUtf8()));
+    ASSERT_TRUE(WriteFile(Path("job.txt"), "In another face\n"));
+    const ToolResult result =
+        Run("", Path("job.txt"), {}, {"FONTCONFIG_FILE=" + Path("fonts.conf")});
+    ASSERT_EQ(0, result.status) << result.err;
+    const PdfDocument pdf(Keep(result, "dejavu.pdf"));
+    ASSERT_FALSE(pdf.Fonts().empty());
+    for (const PdfFontInfo& font : pdf.Fonts())
+        EXPECT_NE(std::string::npos, font.name.find("DejaVuSerif")) << font.name;
+    EXPECT_EQ(WordsOf("In another face"), WordsOf(pdf.Text(0)));
+}
+
 TEST_F(FilterRunTest, BadJobsEndWithAnErrorLineAndNoPdf) {
     std::string binary =
         "\x7F"
