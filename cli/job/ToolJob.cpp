@@ -20,6 +20,7 @@
 #include "cli/core/OpenInput.h"
 #include "cli/job/OneSurfaceHost.h"
 #include "cli/job/Output.h"
+#include "cli/job/OutputPath.h"
 #include "cli/job/Progress.h"
 #include "engine/Impaginatore.h"
 #include "host/printing/PictureFile.h"
@@ -208,6 +209,10 @@ int RunJob(const Options& options, ToolHost& host, PrinterModule* module, std::o
         ListPrinters(host, out);
         return 0;
     }
+    // Standard output is checked before standard input is read: a terminal is refused at once,
+    // not once the user has typed the text.
+    if (WritesToStandardOutput(options))
+        CheckOutputPath(options);
     const Job job = ReadJob(options);
     CatchInterrupts();
     const std::shared_ptr<Surface> printer = ChooseOutput(host, options);

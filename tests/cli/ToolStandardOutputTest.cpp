@@ -145,6 +145,29 @@ TEST_F(ToolStandardOutputTest, ATerminalIsRefusedBeforePrinting) {
     EXPECT_LE(got, 0) << std::string(shown, size_t(std::max<ssize_t>(got, 0)));
 }
 
+// With standard input still open (a terminal the user has not typed in yet), the refusal does
+// not wait for the text.
+TEST_F(ToolStandardOutputTest, ATerminalIsRefusedBeforeStandardInputIsRead) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+        GTEST_SKIP() << "no pseudo-terminal here";
+    QProcess process;
+    process.setWorkingDirectory(dir_.path());
+    process.setStandardOutputFile(QString::fromLocal8Bit(ptsname(master)), QIODevice::Append);
+    process.start(QStringLiteral(IMPAGINATORE_TOOL), {"-o", "-"});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    const bool finished = process.waitForFinished(30000);  // standard input stays open
+    if (!finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    close(master);
+    ASSERT_TRUE(finished) << "impagina waited for standard input";
+    EXPECT_EQ(1, process.exitCode());
+    EXPECT_EQ("impagina: standard output is a terminal: not writing a PDF there\n",
+              process.readAllStandardError().toStdString());
+}
+
 TEST_F(ToolStandardOutputTest, AFailedJobSaysSoAndExitsNonZero) {
     // Margins wider than the sheet: nothing can be laid out.
     const QString out = Path("out.pdf");
