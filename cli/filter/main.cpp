@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -37,6 +38,7 @@
 #include "cli/filter/TextCheck.h"
 #include "cli/job/ToolHost.h"
 #include "cli/job/ToolJob.h"
+#include "host/printing/JobFile.h"
 #include "surface/HostError.h"
 
 namespace impaginatore::cli::filter {
@@ -90,46 +92,53 @@ PpdPapers QueuePapers() {
 }
 
 // Standard input made a file that can be read twice (the check, then the layout): copied into a
-// file with no name in the temporary folder, which then becomes standard input. A regular file
-// given as standard input is used as it is. Raises Failure.
+// file with no name in the temporary folder (JobFile::Anonymous: gone however the filter ends),
+// which then becomes standard input. A regular file given as standard input is used as it is.
+// Raises Failure.
 void MakeStandardInputRereadable() {
     if (lseek(STDIN_FILENO, 0, SEEK_CUR) >= 0)
         return;
     const char* folder = std::getenv("TMPDIR");
-    const int copy =
-        open(folder && *folder ? folder : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (copy < 0)
-        throw Failure(std::string("cannot keep standard input: ") + std::strerror(errno));
-    std::vector<char> buffer(1 << 16);
-    for (;;) {
-        const ssize_t got = read(STDIN_FILENO, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            throw Failure(std::string("cannot read standard input: ") + std::strerror(errno));
-        if (got == 0)
-            break;
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = write(copy, buffer.data() + done, size_t(got - done));
-            if (put < 0 && errno != EINTR)
-                throw Failure(std::string("cannot keep standard input: ") + std::strerror(errno));
-            done += put > 0 ? put : 0;
+    try {
+        const std::unique_ptr<host::JobFile> copy =
+            host::JobFile::Anonymous(std::filesystem::path(folder && *folder ? folder : "/tmp"));
+        std::vector<char> buffer(1 << 16);
+        for (;;) {
+            const ssize_t got = read(STDIN_FILENO, buffer.data(), buffer.size());
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                throw Failure(std::string("cannot read standard input: ") + std::strerror(errno));
+            if (got == 0)
+                break;
+            for (ssize_t done = 0; done < got;) {
+                const ssize_t put =
+                    write(copy->Descriptor(), buffer.data() + done, size_t(got - done));
+                if (put < 0 && errno != EINTR)
+                    throw Failure(std::string("cannot keep standard input: ") +
+                                  std::strerror(errno));
+                done += put > 0 ? put : 0;
+            }
         }
+        if (lseek(copy->Descriptor(), 0, SEEK_SET) != 0 ||
+            dup2(copy->Descriptor(), STDIN_FILENO) < 0)
+            throw Failure(std::string("cannot keep standard input: ") + std::strerror(errno));
+    } catch (const host::JobFileError& error) {
+        throw Failure(std::string("cannot keep standard input: ") + error.what());
     }
-    if (dup2(copy, STDIN_FILENO) < 0)
-        throw Failure(std::string("cannot keep standard input: ") + std::strerror(errno));
-    close(copy);
 }
 
 // Raises Failure when the job's file (`name`, or standard input for "-") is not text; leaves
-// standard input at its start again.
+// standard input where it was.
 void CheckIsText(const std::string& name) {
-    const int fd = name == "-" ? STDIN_FILENO : open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool standardInput = name == "-";
+    const int fd = standardInput ? STDIN_FILENO : open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw Failure("cannot open the job's file " + name + ": " + std::strerror(errno));
+    const off_t start = standardInput ? lseek(fd, 0, SEEK_CUR) : 0;
     const std::optional<std::string> why = WhyNotText(fd);
-    if (fd == STDIN_FILENO)
-        lseek(fd, 0, SEEK_SET);
+    if (standardInput)
+        lseek(fd, start, SEEK_SET);
     else
         close(fd);
     if (why)

@@ -277,6 +277,33 @@ TEST_F(FilterRunTest, EveryLogLineHasItsPrefix) {
     }
 }
 
+// A job on standard input (a pipe, read once) is checked as a file is, and printed from the
+// copy the check read.
+TEST_F(FilterRunTest, StandardInputIsCheckedAndPrintedWhole) {
+    const ToolResult bad = Run("", {}, QByteArray("text, then\0a NUL", 17));
+    EXPECT_EQ(1, bad.status) << bad.err;
+    EXPECT_NE(std::string::npos,
+              bad.err.find("ERROR: the job's file is not text (it holds NUL bytes, at byte 10)"))
+        << bad.err;
+    EXPECT_EQ("", bad.out);
+
+    std::string text;
+    for (int i = 0; i < 20000; ++i)
+        text += "piped" + std::to_string(i) + (i % 10 == 9 ? "\n" : " ");
+    const ToolResult good = Run("", {}, QByteArray::fromStdString(text));
+    ASSERT_EQ(0, good.status) << good.err;
+    const PdfDocument pdf(Keep(good, "piped.pdf"));
+    // Line by line as placed (poppler's reading order mixes such uniform columns up).
+    std::vector<std::string> back;
+    for (int page = 0; page < pdf.Pages(); ++page) {
+        for (const PdfLine& line : pdf.Lines(page)) {
+            for (const PdfWord& word : line.words)
+                back.push_back(word.text);
+        }
+    }
+    EXPECT_TRUE(WordsOf(text) == back) << back.size() << " words back";
+}
+
 TEST_F(FilterRunTest, AWrongCommandLineIsRefused) {
     QProcess process;
     process.start(QStringLiteral(IMPAGINATORE_FILTER), {"1", "user"});
