@@ -14,6 +14,7 @@ starts a new page; each FILE after the first starts a new page.
 Output:
   -P, --printer NAME       print on the printer NAME (see --list-printers)
   -o, --output FILE.pdf    write a PDF file, exactly FILE.pdf (replaced only when complete)
+  -o -                     write the PDF to standard output (not a terminal)
       --list-printers      list the printers, the default one marked, and stop
       --preview            show the pages in a window instead of printing them
 

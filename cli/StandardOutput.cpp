@@ -1,5 +1,6 @@
 #include "cli/StandardOutput.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,6 +36,15 @@ int FinishStandardOutput(int status) {
     std::cerr << "impagina: standard output: "
               << (error != 0 ? std::strerror(error) : "a write failed") << '\n';
     return 1;
+}
+
+void EndIfStandardOutputIsBroken() {
+    // The write end of a pipe whose read end is closed polls as an error.
+    pollfd out{STDOUT_FILENO, POLLOUT, 0};
+    if (poll(&out, 1, 0) == 1 && (out.revents & POLLERR)) {
+        std::signal(SIGPIPE, SIG_DFL);
+        std::raise(SIGPIPE);
+    }
 }
 
 }  // namespace impaginatore::cli

@@ -17,4 +17,9 @@ void BufferStandardOutput();
 // status and its one line).
 int FinishStandardOutput(int status);
 
+// For a job that wrote its PDF to standard output and failed: when standard output is a pipe
+// whose reader has gone, ends the program by SIGPIPE as above (the write met EPIPE because the
+// signal was ignored); otherwise returns.
+void EndIfStandardOutputIsBroken();
+
 }  // namespace impaginatore::cli

@@ -17,6 +17,7 @@
 #include "cli/StandardOutput.h"
 #include "cli/core/Failure.h"
 #include "cli/core/Options.h"
+#include "cli/job/OutputPath.h"
 #include "cli/job/PrinterModule.h"
 #include "cli/job/ToolHost.h"
 #include "cli/job/ToolJob.h"
@@ -91,7 +92,15 @@ int RunTool(int argc, char** argv) {
     try {
         const std::unique_ptr<ToolHost> host =
             module ? module->NewHost() : std::make_unique<PdfOnlyHost>();
-        return RunJob(options, *host, module, std::cout);
+        try {
+            return RunJob(options, *host, module, std::cout);
+        } catch (...) {
+            // A PDF on standard output whose reader went away ends the tool as it ends any
+            // filter, by SIGPIPE, even where the signal was ignored and the write met EPIPE.
+            if (WritesToStandardOutput(options))
+                EndIfStandardOutputIsBroken();
+            throw;
+        }
     } catch (const Failure& failure) {
         return Complain(failure.what(), FailedStatus());
     } catch (const impaginatore::HostError& error) {

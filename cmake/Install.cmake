@@ -141,6 +141,18 @@ if(TARGET impagina)
     install(FILES ${PROJECT_SOURCE_DIR}/cli/impagina.1
             DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
+# The CUPS text filter and its .convs file, in a folder of the package's own: nothing reaches a
+# machine's CUPS folders until scripts/install-cups-filter copies them there. The copy finds
+# shared libraries in the configured prefix.
+if(TARGET impagina-texttopdf)
+    set_target_properties(impagina-texttopdf PROPERTIES
+                          INSTALL_RPATH "$ORIGIN/../../..;${CMAKE_INSTALL_FULL_LIBDIR}")
+    install(TARGETS impagina-texttopdf
+            RUNTIME DESTINATION ${CMAKE_INSTALL_LIBDIR}/impaginatore/cups/filter
+            COMPONENT cups-filter)
+    install(FILES ${PROJECT_SOURCE_DIR}/cli/filter/impaginatore.convs
+            DESTINATION ${CMAKE_INSTALL_LIBDIR}/impaginatore/cups/mime COMPONENT cups-filter)
+endif()
 if(TARGET impaginatore-demo)
     set_target_properties(impaginatore-demo PROPERTIES
                           INSTALL_RPATH "$ORIGIN/${impaginatore_bin_to_lib}")

@@ -1,5 +1,7 @@
 #include "cli/job/Output.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <ostream>
 #include <system_error>
@@ -21,6 +23,11 @@ void ListPrinters(ToolHost& host, std::ostream& out) {
 std::shared_ptr<Surface> ChooseOutput(ToolHost& host, const Options& options) {
     if (options.output) {
         CheckOutputPath(options);
+        if (WritesToStandardOutput(options)) {
+            host.PdfPrinter()->SetOutputDescriptor(STDOUT_FILENO);
+            host.SetPrinter(host.PdfPrinter());
+            return host.PdfPrinter();
+        }
         // By the name's bytes, which need not be UTF-8: Qt's names would be other files. Made
         // absolute but not cleaned of "..", so that the file written is the one just checked
         // (the kernel resolves ".." after a link, a cleaned name before it).

@@ -55,19 +55,34 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 }  // namespace
 
+bool WritesToStandardOutput(const Options& options) {
+    return options.output && *options.output == "-";
+}
+
 void CheckOutputPath(const Options& options) {
     if (!options.output)
         return;
     const std::string& path = *options.output;
-    const std::string named = "--output '" + path + "'";
     struct stat output {};
-    const bool exists = stat(path.c_str(), &output) == 0;
-    if (exists && S_ISDIR(output.st_mode))
-        throw Failure(named + " is a folder, not a file");
-    if (const std::string problem = FolderProblem(FolderOf(path)); !problem.empty())
-        throw Failure(named + ": " + problem);
-    if (!exists || !S_ISREG(output.st_mode))
-        return;  // nothing there yet, or a device or FIFO, which is written into
+    if (WritesToStandardOutput(options)) {
+        if (isatty(STDOUT_FILENO))
+            throw Failure("standard output is a terminal: not writing a PDF there");
+        if (fstat(STDOUT_FILENO, &output) != 0)
+            throw Failure(std::string("standard output: ") + std::strerror(errno));
+        if (!S_ISREG(output.st_mode))
+            return;  // a pipe, FIFO, socket or device, which is written into
+    } else {
+        const std::string named = "--output '" + path + "'";
+        const bool exists = stat(path.c_str(), &output) == 0;
+        if (exists && S_ISDIR(output.st_mode))
+            throw Failure(named + " is a folder, not a file");
+        if (const std::string problem = FolderProblem(FolderOf(path)); !problem.empty())
+            throw Failure(named + ": " + problem);
+        if (!exists || !S_ISREG(output.st_mode))
+            return;  // nothing there yet, or a device or FIFO, which is written into
+    }
+    const std::string named =
+        WritesToStandardOutput(options) ? "standard output" : "--output '" + path + "'";
 
     auto refuse = [&](const struct stat& input, const std::string& what) {
         if (SameFile(input, output))

@@ -25,6 +25,7 @@
 #include "cli/core/Reflow.h"
 #include "cli/job/OneSurfaceHost.h"
 #include "cli/job/Output.h"
+#include "cli/job/OutputPath.h"
 #include "cli/job/PrintChoices.h"
 #include "cli/job/PrinterBorder.h"
 #include "cli/job/Progress.h"
@@ -220,6 +221,10 @@ int RunJob(const Options& given, ToolHost& host, PrinterModule* module, std::ost
         ListPrinters(host, out);
         return 0;
     }
+    // Standard output is checked before standard input is read: a terminal is refused at once,
+    // not once the user has typed the text.
+    if (WritesToStandardOutput(given))
+        CheckOutputPath(given);
     Job job = ReadJob(given);
     CatchInterrupts();
     const std::shared_ptr<Surface> printer = ChooseOutput(host, given);

@@ -214,6 +214,29 @@ std::unique_ptr<JobFile> JobFile::Replacing(const std::filesystem::path& path, N
     return file;
 }
 
+QString JobFile::DescriptorName(int fd) {
+    return fd == STDOUT_FILENO ? QStringLiteral("standard output")
+                               : QStringLiteral("descriptor %1").arg(fd);
+}
+
+std::unique_ptr<JobFile> JobFile::IntoDescriptor(int fd) {
+    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        Raise(errno);
+    std::unique_ptr<JobFile> file(new JobFile(DescriptorName(fd), -1));
+    file->fd_ = copy;
+    struct stat opened {};
+    if (fstat(copy, &opened) != 0)
+        Raise(errno);
+    const int access = fcntl(copy, F_GETFL);
+    if (access < 0 || (access & O_ACCMODE) == O_RDONLY)
+        throw JobFileError("it is not open for writing");
+    file->inPlace_ = true;
+    file->regular_ = S_ISREG(opened.st_mode);
+    file->Adopt(copy, QIODevice::WriteOnly);
+    return file;
+}
+
 std::unique_ptr<JobFile> JobFile::InFolder(const std::filesystem::path& folder, Naming naming) {
     const QByteArray encoded = PathBytes(folder);
     std::unique_ptr<JobFile> file(new JobFile(QFile::decodeName(encoded), OpenFolder(encoded)));

@@ -53,6 +53,13 @@ class JobFile : public QFile {
                                               Naming naming = Naming::kUnnamedWhenPossible) {
         return Replacing(BytesOf(path), naming);
     }
+    // The job written straight into the open descriptor `fd` (standard output, say), from where
+    // it stands: a pipe, a FIFO, a device, a socket or a regular file, which Commit syncs. The
+    // descriptor stays the caller's: a copy of it is written and closed, so its offset and flags
+    // are shared, never changed.
+    static std::unique_ptr<JobFile> IntoDescriptor(int fd);
+    // How messages name descriptor `fd`: "standard output" for 1, else "descriptor N".
+    static QString DescriptorName(int fd);
     // A new file in `folder` (0666 under the umask) that Publish names there.
     static std::unique_ptr<JobFile> InFolder(const std::filesystem::path& folder,
                                              Naming naming = Naming::kUnnamedWhenPossible);

@@ -88,6 +88,15 @@ std::filesystem::path PdfFilePrinter::OutputFolderPath() {
 }
 
 std::unique_ptr<JobFile> PdfFilePrinter::CreateJobFile() {
+    if (outputFd_ >= 0) {
+        try {
+            return JobFile::IntoDescriptor(outputFd_);
+        } catch (const JobFileError& error) {
+            Fail(
+                QStringLiteral("cannot write the PDF into %1: %2")
+                    .arg(JobFile::DescriptorName(outputFd_), QString::fromStdString(error.what())));
+        }
+    }
     if (!outputPath_.empty()) {
         // Beside the target, so that the rename at the end stays in one folder; or into the
         // target itself when it is a device or a FIFO.
@@ -116,6 +125,17 @@ std::unique_ptr<JobFile> PdfFilePrinter::CreateJobFile() {
 }
 
 void PdfFilePrinter::Deliver(JobFile& file, const JobTicket& ticket) {
+    if (outputFd_ >= 0) {
+        try {
+            file.Commit();
+        } catch (const JobFileError& error) {
+            Fail(
+                QStringLiteral("cannot finish the PDF in %1: %2")
+                    .arg(JobFile::DescriptorName(outputFd_), QString::fromStdString(error.what())));
+        }
+        lastFile_ = QStringLiteral("/dev/fd/%1").arg(outputFd_);
+        return;
+    }
     if (!outputPath_.empty()) {
         // rename(2) replaces the target in one step: readers see the old file or the new one.
         try {

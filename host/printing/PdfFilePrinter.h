@@ -39,7 +39,21 @@ class PdfFilePrinter : public PrinterSurface {
     }
     // The same for a path named by its bytes as the system spells them, UTF-8 or not (a QString
     // cannot hold every such name): the file written is the one named, byte for byte.
-    void SetOutputPath(const std::filesystem::path& path) { outputPath_ = path; }
+    void SetOutputPath(const std::filesystem::path& path) {
+        outputPath_ = path;
+        outputFd_ = -1;
+    }
+    // Aims the printer at the open descriptor `fd` (standard output, say): later jobs are
+    // written into it where it stands, a regular file synced at EndDoc, nothing renamed or
+    // replaced. The descriptor is never closed by the printer and must stay open for its jobs.
+    // A pipe whose reader has gone fails the job, or ends the process by SIGPIPE when the
+    // signal is not ignored. SetOutputPath or SetOutputFile aim it at a path again.
+    void SetOutputDescriptor(int fd) {
+        outputFd_ = fd;
+        outputPath_.clear();
+    }
+    // The descriptor of SetOutputDescriptor, or -1.
+    int OutputDescriptor() const { return outputFd_; }
     QString OutputFile() const {
         return QFile::decodeName(QByteArray::fromStdString(outputPath_.native()));
     }
@@ -59,6 +73,7 @@ class PdfFilePrinter : public PrinterSurface {
     static std::filesystem::path OutputFolderPath();
 
     std::filesystem::path outputPath_;  // the exact file of every job, when set (bytes)
+    int outputFd_ = -1;                 // the descriptor of every job, when set (not ours)
     std::filesystem::path folder_;      // the folder of the job being drawn (bytes)
     QString lastFile_;
 };
