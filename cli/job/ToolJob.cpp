@@ -23,6 +23,7 @@
 #include "cli/job/Progress.h"
 #include "engine/Impaginatore.h"
 #include "host/printing/PictureFile.h"
+#include "host/printing/TabStops.h"
 
 namespace impaginatore::cli {
 namespace {
@@ -210,6 +211,7 @@ int RunJob(const Options& options, ToolHost& host, PrinterModule* module, std::o
     }
     const Job job = ReadJob(options);
     CatchInterrupts();
+    host::SetTabSize(options.tabSize);  // every surface measures and draws tabs with it
     const std::shared_ptr<Surface> printer = ChooseOutput(host, options);
     host.SetJobName(JobName(options));
 

@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QPdfWriter>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <string>
@@ -18,6 +19,7 @@
 #include "host/printing/DeviceText.h"
 #include "host/printing/FontConversion.h"
 #include "host/printing/PdfFilePrinter.h"
+#include "host/printing/TabStops.h"
 #include "host/printing/TwipMetrics.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/PdfDocument.h"
@@ -28,6 +30,8 @@ namespace {
 using host::TwipMetrics;
 
 // Qt's width of the text on the printers' kind of device: the measurement the cache replaces.
+// Each run between tabs is measured by Qt alone, and each tab moves on to the next multiple of
+// the default tab size times Qt's width of a space.
 class QtReference {
   public:
     explicit QtReference(const StdFont& font) : device_(&buffer_) {
@@ -35,7 +39,18 @@ class QtReference {
         metrics_.emplace(QFont(host::ToQFont(font), &device_), &device_);
     }
     float Width(std::u32string_view text) const {
-        return static_cast<float>(metrics_->horizontalAdvance(host::DeviceText(text)));
+        const double stop =
+            host::kDefaultTabSize * metrics_->horizontalAdvance(QStringLiteral(" "));
+        double x = 0;
+        for (size_t start = 0;;) {
+            const size_t tab = text.find(U'\t', start);
+            const std::u32string_view run = text.substr(start, tab - start);
+            x += metrics_->horizontalAdvance(host::DeviceText(run));
+            if (tab == std::u32string_view::npos)
+                return static_cast<float>(x);
+            x = (std::floor(x / stop) + 1) * stop;
+            start = tab + 1;
+        }
     }
 
   private:
@@ -377,8 +392,22 @@ TEST(TwipMetrics, GlyphRunsLandWhereQtDrawsTheText) {
             printer.SetCurrentX(300);
             printer.SetCurrentY(y);
             printer.Print(line);
-            painter.drawText(QPointF(300, y + metrics.Metrics(font).ascent()),
-                             host::DeviceText(line));
+            // Each run between tabs where Qt draws it, on the stop that the tab before it
+            // reaches by Qt's widths.
+            const QFontMetricsF& qt = metrics.Metrics(font);
+            const double stop = host::kDefaultTabSize * qt.horizontalAdvance(QStringLiteral(" "));
+            double x = 0;
+            for (size_t start = 0;;) {
+                const size_t tab = line.find(U'\t', start);
+                const QString run =
+                    host::DeviceText(std::u32string_view(line).substr(start, tab - start));
+                painter.drawText(QPointF(300 + x, y + qt.ascent()), run);
+                x += qt.horizontalAdvance(run);
+                if (tab == std::u32string::npos)
+                    break;
+                x = (std::floor(x / stop) + 1) * stop;
+                start = tab + 1;
+            }
             y += metrics.LineSpacing(font);
         }
         painter.end();
