@@ -52,9 +52,10 @@ void TwipMetrics::Refresh(const std::shared_ptr<StdFont>& font) {
     }
     cachedFont_ = font;
     cachedRevision_ = font->Revision();
-    // Sums made in another font are worth nothing now.
+    // Sums made in another font are worth nothing now, nor the stops of its pieces.
     sums_.clear();
     simpleEnd_ = 0;
+    stopsAfter_.clear();
 }
 
 const QFontMetricsF& TwipMetrics::Metrics(const std::shared_ptr<StdFont>& font) {
@@ -90,7 +91,45 @@ float TwipMetrics::TextWidth(const std::shared_ptr<StdFont>& font, std::u32strin
     const size_t firstTab = NextTab(text, 0);
     if (firstTab == std::u32string_view::npos)
         return Twips(PieceWidth(text));
+    if (const std::optional<int64_t> width = HintedTabbedWidth(text, firstTab))
+        return Twips(*width);
     return Twips(WalkPieces(text, firstTab, [](std::u32string_view, bool, int64_t, int64_t) {}));
+}
+
+std::optional<int64_t> TwipMetrics::HintedTabbedWidth(std::u32string_view text, size_t firstTab) {
+    if (!hinting_ || text.data() < hinted_.data() ||
+        text.data() + text.size() > hinted_.data() + hinted_.size()) {
+        return std::nullopt;
+    }
+    const int64_t stop = TabSize() * advances_->Advance(u' ');
+    if (stop <= 0)
+        return std::nullopt;
+    const auto offset = static_cast<size_t>(text.data() - hinted_.data());
+    const size_t end = offset + text.size();
+    // Every tab of the view is in tabs_ once the search has passed its last character.
+    while (tabsScanned_ < end && NextTab(hinted_, tabsScanned_) != std::u32string_view::npos)
+        continue;
+    const auto firstIndex = static_cast<size_t>(
+        std::lower_bound(tabs_.begin(), tabs_.end(), offset + firstTab) - tabs_.begin());
+    const auto lastIndex =
+        static_cast<size_t>(std::lower_bound(tabs_.begin(), tabs_.end(), end) - tabs_.begin() - 1);
+    if (lastIndex == firstIndex)
+        return std::nullopt;  // one tab: walking it is as quick
+    if (stopWidth_ != stop || stopsAfter_.empty()) {
+        stopsAfter_.assign(1, 0);
+        stopWidth_ = stop;
+    }
+    const auto widthBetween = [&](size_t from, size_t to) -> int64_t {
+        return to > from ? PieceWidth(hinted_.substr(from, to - from)) : 0;
+    };
+    while (stopsAfter_.size() <= lastIndex) {
+        const size_t j = stopsAfter_.size();
+        const int64_t piece = widthBetween(tabs_[j - 1] + 1, tabs_[j]);
+        stopsAfter_.push_back(stopsAfter_.back() + NextTabStop(piece, stop) / stop);
+    }
+    const int64_t landing = NextTabStop(widthBetween(offset, tabs_[firstIndex]), stop) +
+                            stop * (stopsAfter_[lastIndex] - stopsAfter_[firstIndex]);
+    return landing + widthBetween(tabs_[lastIndex] + 1, end);
 }
 
 std::vector<TwipMetrics::Piece> TwipMetrics::Pieces(const std::shared_ptr<StdFont>& font,
@@ -297,6 +336,7 @@ void TwipMetrics::BeginMeasuring(std::u32string_view text) {
     simpleEnd_ = 0;
     tabs_.clear();
     tabsScanned_ = 0;
+    stopsAfter_.clear();
 }
 
 void TwipMetrics::EndMeasuring() noexcept {
@@ -306,10 +346,13 @@ void TwipMetrics::EndMeasuring() noexcept {
         std::vector<int64_t>().swap(sums_);
     sums_.clear();
     simpleEnd_ = 0;
-    if (tabs_.capacity() >= kKeptSums)
+    if (tabs_.capacity() >= kKeptSums) {
         std::vector<size_t>().swap(tabs_);
+        std::vector<int64_t>().swap(stopsAfter_);
+    }
     tabs_.clear();
     tabsScanned_ = 0;
+    stopsAfter_.clear();
 }
 
 std::optional<QGlyphRun> TwipMetrics::GlyphRun(const std::shared_ptr<StdFont>& font,

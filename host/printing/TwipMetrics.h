@@ -87,6 +87,11 @@ class TwipMetrics {
     // piece's start in 1/64 twip, and gives back the text's width.
     template <typename Step>
     int64_t WalkPieces(std::u32string_view text, size_t firstTab, Step&& step);
+    // The width of a view into the announced text with two tabs or more, from the stops that
+    // each piece between two of its tabs moves on, kept for the whole text: measuring the rest
+    // of a long paragraph with many tabs at every line costs no more than the first time.
+    // Nothing for a text that is not such a view.
+    std::optional<int64_t> HintedTabbedWidth(std::u32string_view text, size_t firstTab);
     // Width in 1/64 twip of text[first, last) of the announced text, or nothing when a
     // character there is not simple or the view starts behind the sums kept.
     std::optional<int64_t> HintedWidth(size_t first, size_t last);
@@ -141,6 +146,11 @@ class TwipMetrics {
     // The positions of the announced text's tabs in [0, tabsScanned_), found as views ask.
     std::vector<size_t> tabs_;
     size_t tabsScanned_ = 0;
+    // stopsAfter_[j]: the stops from where tab 0 of the announced text lands to where tab j
+    // lands, with stops of stopWidth_ (1/64 twip). A tab lands on a stop, so the stops the piece
+    // after it moves the next one on depend on that piece alone, wherever a view starts.
+    std::vector<int64_t> stopsAfter_;
+    int64_t stopWidth_ = 0;
 };
 
 }  // namespace impaginatore::host

@@ -191,19 +191,27 @@ TEST(TwipMetrics, HintedViewsOfALongParagraphMeasureAsWithoutTheHint) {
         FontRow font;
         unsigned rareOneIn;  // characters that are not simple, one in so many; 0 for none
         size_t notSimpleAt;  // where one is put, past the end for none
+        unsigned tabOneIn;   // tabs about one in so many characters; 0 for none
     };
     const Row rows[] = {
-        {"simple characters throughout: the rest from the whole width", kFonts[0], 0, SIZE_MAX},
-        {"an italic face, another kerning", kFonts[1], 0, SIZE_MAX},
+        {"simple characters throughout: the rest from the whole width", kFonts[0], 0, SIZE_MAX, 0},
+        {"an italic face, another kerning", kFonts[1], 0, SIZE_MAX, 0},
         {"one character that is not simple near the end: the rest is measured on its own",
-         kFonts[0], 0, 190000},
-        {"characters that are not simple all through", kFonts[0], 3000, SIZE_MAX},
+         kFonts[0], 0, 190000, 0},
+        {"characters that are not simple all through", kFonts[0], 3000, SIZE_MAX, 0},
+        {"tabs all through: the rest from the stops of the pieces between them", kFonts[0], 0,
+         SIZE_MAX, 30},
+        {"tabs and, near the end, a character that is not simple", kFonts[1], 0, 190000, 300},
     };
     std::mt19937 random(21);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         const auto font = FontNamed(row.font.name, row.font.points, row.font.italic);
         std::u32string paragraph = MixedText(random, 200000, row.rareOneIn);
+        for (size_t at = 0; row.tabOneIn != 0 && at < paragraph.size();
+             at += 1 + random() % (2 * row.tabOneIn)) {
+            paragraph[at] = U'\t';
+        }
         if (row.notSimpleAt < paragraph.size())
             paragraph[row.notSimpleAt] = U'\u4e2d';
         const std::u32string_view view(paragraph);
@@ -295,11 +303,9 @@ class MetricsSurface final : public Surface {
     float y_ = 0;
 };
 
-// Through the engine: a paragraph longer than twice the sums kept behind a line's start breaks
-// into the same lines, and counts the same pages, as when every piece is measured on its own.
-TEST(TwipMetrics, ALongParagraphBreaksAsWhenEveryPieceIsMeasuredOnItsOwn) {
-    std::mt19937 random(22);
-    const std::u32string paragraph = MixedText(random, 150000, 0);
+// Lays `paragraph` out through the engine with and without the measuring hint: the same lines,
+// and the same page counts from three places in it.
+void ExpectTheSameLinesHintedOrNot(const std::u32string& paragraph) {
     host::QtHost qtHost;
     Impaginatore engine(qtHost);
     engine.SetFont(FontNamed("Liberation Serif", 11));
@@ -328,6 +334,22 @@ TEST(TwipMetrics, ALongParagraphBreaksAsWhenEveryPieceIsMeasuredOnItsOwn) {
     for (size_t i = 0; i < plain.lines.size(); ++i)
         ASSERT_TRUE(plain.lines[i] == hinted.lines[i]) << "line " << i + 1;
     EXPECT_EQ(plain.counts, hinted.counts);
+}
+
+// Through the engine: a paragraph longer than twice the sums kept behind a line's start breaks
+// into the same lines, and counts the same pages, as when every piece is measured on its own;
+// with tabs all through it too.
+TEST(TwipMetrics, ALongParagraphBreaksAsWhenEveryPieceIsMeasuredOnItsOwn) {
+    for (const unsigned tabOneIn : {0U, 40U}) {
+        SCOPED_TRACE(tabOneIn == 0 ? "without tabs" : "with tabs all through");
+        std::mt19937 random(22);
+        std::u32string paragraph = MixedText(random, 150000, 0);
+        for (size_t at = 0; tabOneIn != 0 && at < paragraph.size();
+             at += 1 + random() % (2 * tabOneIn)) {
+            paragraph[at] = U'\t';
+        }
+        ExpectTheSameLinesHintedOrNot(paragraph);
+    }
 }
 
 // Qt adds a text's width in 32 bits of 1/64 twip: past about 33.5 million twips the sum wraps
