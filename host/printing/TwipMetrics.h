@@ -83,8 +83,8 @@ class TwipMetrics {
     // Index in `text` of its first tab at or after `from`, or npos. Views into the announced
     // text find them in tabs_, so the rest of a long paragraph is not searched at every line.
     size_t NextTab(std::u32string_view text, size_t from);
-    // Runs `step(piece, isTab, x)` over the pieces of a text that has a tab, with x the
-    // piece's start in 1/64 twip, and gives back the text's width.
+    // Runs `step(piece, isTab, x, width)` over the pieces of a text that has a tab, with the
+    // piece's start and advance in 1/64 twip, and gives back the text's width.
     template <typename Step>
     int64_t WalkPieces(std::u32string_view text, size_t firstTab, Step&& step);
     // The width of a view into the announced text with two tabs or more, from the stops that
