@@ -8,6 +8,7 @@
 #include <QImage>
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -277,6 +278,63 @@ TEST_F(TabStopsOnSurfaces, ThePictureBoxDrawsEachPieceOnItsStop) {
     EXPECT_FALSE(inked(kLeft + stop + cd + pad, kLeft + 3 * stop - pad)) << "two tabs' room";
     EXPECT_TRUE(inked(kLeft + 3 * stop, end));
     EXPECT_FALSE(inked(end + pad, kLeft + 5 * stop)) << "nothing past the measured end";
+}
+
+// An underline or a strike-out runs on across the room a tab leaves, on paper and on the
+// picture box; plain text leaves that room empty.
+TEST_F(TabStopsOnSurfaces, UnderlineAndStrikeOutCrossATab) {
+    struct Row {
+        const char* why;
+        bool underline, strikeOut;
+        bool inkInTheTab;
+    };
+    const Row rows[] = {
+        {"plain", false, false, false},
+        {"underlined", true, false, true},
+        {"struck out", false, true, true},
+    };
+    const std::u32string text = U"A\tC";
+    constexpr float kLeft = 1440, kTop = 1440;
+    constexpr double kDpi = 144;  // the PDF page rendered at two pixels a point
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        auto font = std::make_shared<StdFont>("Liberation Sans", 12);
+        font->SetUnderline(row.underline);
+        font->SetStrikethrough(row.strikeOut);
+        printer_.SetFont(font);
+        box_.SetFont(font);
+        box_.Clear();
+        for (Surface* surface : std::initializer_list<Surface*>{&printer_, &box_}) {
+            surface->SetCurrentX(kLeft);
+            surface->SetCurrentY(kTop);
+            surface->Print(text);
+        }
+        printer_.EndDoc();
+        const float gapLeft = kLeft + printer_.TextWidth(U"A");
+        const float gapRight = kLeft + 8 * Space();
+        const float bottom = kTop + printer_.TextHeight(U"A");
+        ASSERT_GT(gapRight - gapLeft, 300) << "the tab must leave room to look at";
+        // Whether `image` has ink inside the tab's room beyond a space's width from its start
+        // (the paper draws a space there), 60 twips off its ends, where letters end and begin,
+        // with `twipsPerPixel` across and down.
+        const auto inkInTheTab = [&](const QImage& image, double twipsPerPixelX,
+                                     double twipsPerPixelY) {
+            for (int y = static_cast<int>(kTop / twipsPerPixelY);
+                 y < static_cast<int>(bottom / twipsPerPixelY); ++y) {
+                for (int x = static_cast<int>((gapLeft + Space() + 60) / twipsPerPixelX);
+                     x < static_cast<int>((gapRight - 60) / twipsPerPixelX); ++x) {
+                    if (!IsWhite(image.pixel(x, y), 200))
+                        return true;
+                }
+            }
+            return false;
+        };
+        const QImage paper = PdfDocument(printer_.LastFile()).Render(0, kDpi);
+        EXPECT_EQ(row.inkInTheTab, inkInTheTab(paper, 1440 / kDpi, 1440 / kDpi)) << "on paper";
+        EXPECT_EQ(row.inkInTheTab,
+                  inkInTheTab(box_.Backing(), box_.TwipsPerPixelX(), box_.TwipsPerPixelY()))
+            << "on the picture box";
+    }
 }
 
 // A picture box that also keeps the lines the engine prints on it.
