@@ -32,6 +32,7 @@ Layout (the engine's defaults when not given, but for the margins):
       --size POINTS        the font size
       --bold, --italic     the font's style
       --color #RRGGBB      the text colour (default black)
+      --tab-size N         tab stops every N space widths (1 to 100, default 8)
   -n, --copies N           copies to print (default: the printer's)
       --landscape          print across the long side of the sheet
   -t, --title TEXT         the job's name (default: the first file's name)

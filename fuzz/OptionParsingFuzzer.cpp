@@ -8,7 +8,8 @@
 // - a usage error is one non-empty line without control characters;
 // - options accepted hold values within what the help and the messages promise: margins finite
 //   and 0 or more, the engine's unit, alignment and spacing codes, a size from 1 to 1000,
-//   copies from 1 to 32767, a colour of 24 bits, non-empty names, no two outputs or pictures,
+//   copies from 1 to 32767, a colour of 24 bits, tab stops 1 to 100
+//   spaces apart, non-empty names, no two outputs or pictures,
 //   paper sides from 1 cm to 5 m, page ranges from page 1 forwards, CUPS options with an
 //   option-like name and a value, and never with an output file,
 //   picture lengths more than 0 and at most 10 m, and only with a picture;
@@ -248,6 +249,8 @@ void CheckRanges(const Options& o, const Arguments& arguments) {
         Finding(std::to_string(*o.copies) + " copies accepted", arguments);
     if (o.color && !(*o.color >= 0 && *o.color <= 0xFFFFFF))
         Finding("colour " + std::to_string(*o.color) + " accepted", arguments);
+    if (!(o.tabSize >= 1 && o.tabSize <= 100))
+        Finding("a tab size of " + std::to_string(o.tabSize) + " accepted", arguments);
     for (const int32_t align : {o.headerAlign, o.footerAlign}) {
         if (!(align >= 0 && align <= 2))
             Finding("header or footer alignment " + std::to_string(align) + " accepted", arguments);

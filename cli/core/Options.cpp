@@ -304,6 +304,14 @@ const std::vector<OptionDefinition>& Definitions() {
          [](Options& o, const std::string& v) { return ParseEdgeAlign(v, o.headerAlign); }},
         {"footer-align", 0, true,
          [](Options& o, const std::string& v) { return ParseEdgeAlign(v, o.footerAlign); }},
+        {"tab-size", 0, true,
+         [](Options& o, const std::string& v) -> Verdict {
+             const std::optional<long> value = ParseWhole(v, 1, 100);
+             if (!value)
+                 return "'" + v + "' is not a tab size (spaces between stops, from 1 to 100)";
+             o.tabSize = static_cast<int32_t>(*value);
+             return std::nullopt;
+         }},
         {"quiet", 'q', false,
          [](Options& o, auto&) -> Verdict {
              o.quiet = true;

@@ -72,6 +72,8 @@ struct Options {
     std::optional<std::string> header, footer;
     int32_t headerAlign = 2, footerAlign = 2;  // the engine's Align codes: 0, 1 or 2
 
+    int32_t tabSize = 8;  // tab stops every so many space widths, 1 to 100
+
     bool quiet = false;
 
     bool operator==(const Options&) const = default;  // every field alike

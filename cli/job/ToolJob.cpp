@@ -31,6 +31,7 @@
 #include "cli/job/Progress.h"
 #include "engine/Impaginatore.h"
 #include "host/printing/PictureFile.h"
+#include "host/printing/TabStops.h"
 
 namespace impaginatore::cli {
 namespace {
@@ -227,6 +228,7 @@ int RunJob(const Options& given, ToolHost& host, PrinterModule* module, std::ost
         CheckOutputPath(given);
     Job job = ReadJob(given);
     CatchInterrupts();
+    host::SetTabSize(given.tabSize);  // every surface measures and draws tabs with it
     const std::shared_ptr<Surface> printer = ChooseOutput(host, given);
     ApplyPrintChoices(given, host, *printer);  // the paper first: the border depends on it
     host.SetJobName(JobName(given));

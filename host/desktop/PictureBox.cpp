@@ -85,17 +85,34 @@ void PictureBox::DrawInTwips(Draw&& draw) {
 }
 
 void PictureBox::Print(std::u32string_view text) {
-    const QString deviceText = DeviceText(text);
+    const std::vector<TwipMetrics::Piece> pieces = Metrics().Pieces(CurrentFont(), text);
     const QFontMetricsF& metrics = Metrics().Metrics(CurrentFont());
     QFont font = Metrics().Font(CurrentFont());
     // Laid out at the printer's size and only then scaled down: no hinting for the screen's
     // small pixels, so the glyphs sit where they sit on paper.
     font.setHintingPreference(QFont::PreferNoHinting);
-    const float ascent = static_cast<float>(metrics.ascent());
+    const QPointF baseline(CurrentX(), CurrentY() + metrics.ascent());
     DrawInTwips([&](QPainter& painter) {
         painter.setFont(font);
         painter.setPen(DecodeColour(ForeColor()));
-        painter.drawText(QPointF(CurrentX(), CurrentY() + ascent), deviceText);
+        for (const TwipMetrics::Piece& piece : pieces) {
+            if (!piece.tab) {
+                painter.drawText(baseline + QPointF(piece.x, 0), DeviceText(piece.text));
+                continue;
+            }
+            // A tab leaves its room empty, underlined or struck out as the text around it.
+            const qreal thickness = metrics.lineWidth();
+            const auto bar = [&](qreal centre) {
+                painter.fillRect(
+                    QRectF(baseline.x() + piece.x, baseline.y() + centre - thickness / 2,
+                           piece.width, thickness),
+                    painter.pen().color());
+            };
+            if (font.underline())
+                bar(metrics.underlinePos());
+            if (font.strikeOut())
+                bar(-metrics.strikeOutPos());
+        }
     });
     AdvanceLine();
 }

@@ -34,7 +34,8 @@ class PictureBox : public QWidget, public TwipSurface {
     float ScaleWidth() const override;
     float ScaleHeight() const override;
 
-    // Draws the text with its top at CurrentY, then moves down one line spacing to the left edge.
+    // Draws the text with its top at CurrentY, its tabs advancing to the stops of TabStops.h,
+    // then moves down one line spacing to the left edge.
     void Print(std::u32string_view text) override;
     // Draws the picture at its natural size (HIMETRIC * 1440 / 2540 twips).
     void PaintPicture(const Picture& picture, float x, float y) override;

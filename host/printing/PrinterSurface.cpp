@@ -199,51 +199,66 @@ void PrinterSurface::Output(Draw&& draw) {
 
 void PrinterSurface::Print(std::u32string_view text) {
     const QFontMetricsF& metrics = Metrics().Metrics(CurrentFont());
-    // Glyphs placed by the cached advances when they measure this text, so the line is not
-    // shaped again; else the text as the device shapes it.
-    const std::optional<QGlyphRun> run = Metrics().GlyphRun(CurrentFont(), text);
+    const std::vector<TwipMetrics::Piece> pieces = Metrics().Pieces(CurrentFont(), text);
     Output([&] {
-        pdf::PdfJob& pdf = *job_->pdf;
-        pdf.SetColour(DecodeColour(ForeColor()));
-        // Both place the baseline: the text's top is one ascent above it.
+        job_->pdf->SetColour(DecodeColour(ForeColor()));
+        // The baseline: the text's top is one ascent above it.
         const QPointF baseline(CurrentX(), CurrentY() + metrics.ascent());
-        if (!run) {
-            DrawShaped(text, baseline);
-            return;
+        for (const TwipMetrics::Piece& piece : pieces) {
+            const QPointF origin = baseline + QPointF(piece.x, 0);
+            // A tab is drawn as a space where it starts, so that the text copies with whitespace
+            // between the words it parts however little it advances; the next piece is placed at
+            // the stop anyway.
+            if (piece.tab)
+                DrawPiece(U" ", origin, piece.width);
+            else
+                DrawPiece(piece.text, origin, piece.width);
         }
-        const QRawFont face = run->rawFont();
-        pdf::PdfFont& font = pdf.FontOf(face);
-        const QList<quint32> glyphs = run->glyphIndexes();
-        // One glyph per character: each glyph copies as the character it was drawn for, unless
-        // it copies as another already (a no-break space drawn as a space): then the line is
-        // drawn as shaped, with its text beside the glyphs.
-        for (qsizetype i = 0; i < glyphs.size(); ++i) {
-            const char16_t unit = AdvanceTable::SimpleUnit(text[static_cast<size_t>(i)]);
-            if (!font.TakeText(glyphs[i], std::u16string_view(&unit, 1))) {
-                DrawShaped(text, baseline);
-                return;
-            }
-        }
-        const QList<QPointF> positions = run->positions();
-        pdf.DrawGlyphs(font, face, glyphs.constData(), positions.constData(), glyphs.size(),
-                       baseline, SynthesisFor(Metrics().Font(CurrentFont()), font));
     });
     AdvanceLine();
 }
 
-void PrinterSurface::DrawShaped(std::u32string_view text, QPointF baseline) {
+void PrinterSurface::DrawPiece(std::u32string_view text, QPointF origin, double advance) {
+    pdf::PdfJob& pdf = *job_->pdf;
+    // Glyphs placed by the cached advances when they measure this text, so the text is not
+    // shaped again; else the text as the device shapes it.
+    const std::optional<QGlyphRun> run = Metrics().GlyphRun(CurrentFont(), text);
+    if (!run) {
+        DrawShaped(text, origin, advance);
+        return;
+    }
+    const QRawFont face = run->rawFont();
+    pdf::PdfFont& font = pdf.FontOf(face);
+    const QList<quint32> glyphs = run->glyphIndexes();
+    // One glyph per character: each glyph copies as the character it was drawn for, unless it
+    // copies as another already (a no-break space drawn as a space): then the text is drawn as
+    // shaped, with its text beside the glyphs.
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        const char16_t unit = AdvanceTable::SimpleUnit(text[static_cast<size_t>(i)]);
+        if (!font.TakeText(glyphs[i], std::u16string_view(&unit, 1))) {
+            DrawShaped(text, origin, advance);
+            return;
+        }
+    }
+    const QList<QPointF> positions = run->positions();
+    pdf.DrawGlyphs(font, face, glyphs.constData(), positions.constData(), glyphs.size(), origin,
+                   SynthesisFor(Metrics().Font(CurrentFont()), font));
+}
+
+void PrinterSurface::DrawShaped(std::u32string_view text, QPointF baseline, double advance) {
     pdf::PdfJob& pdf = *job_->pdf;
     const QFont& qfont = Metrics().Font(CurrentFont());
     const pdf::ShapedLine line(DeviceText(text), qfont, Metrics().Device());
     pdf::DrawShapedLine(pdf, line, baseline,
                         {qfont.weight() >= QFont::DemiBold, qfont.style() != QFont::StyleNormal});
     // Underline and strike-out as Qt draws them: bars of the font's line width across the
-    // line's advance, below the baseline and a third of the ascent above it.
+    // piece's advance (a tab's reaches its stop), below the baseline and a third of the ascent
+    // above it.
     const QFontMetricsF& metrics = Metrics().Metrics(CurrentFont());
     const qreal thickness = metrics.lineWidth();
     const auto bar = [&](qreal centre) {
         pdf.FillRect(
-            QRectF(baseline.x(), baseline.y() + centre - thickness / 2, line.Width(), thickness));
+            QRectF(baseline.x(), baseline.y() + centre - thickness / 2, advance, thickness));
     };
     if (qfont.underline())
         bar(metrics.underlinePos());

@@ -83,7 +83,8 @@ class PrinterSurface : public TwipSurface {
     float ScaleWidth() const override;
     float ScaleHeight() const override;
 
-    // Draws the text with its top at CurrentY, then moves down one line spacing to the left edge.
+    // Draws the text with its top at CurrentY, its tabs advancing to the stops of TabStops.h,
+    // then moves down one line spacing to the left edge.
     void Print(std::u32string_view text) override;
     // Draws the picture at its natural size (HIMETRIC * 1440 / 2540 twips).
     void PaintPicture(const Picture& picture, float x, float y) override;
@@ -180,9 +181,12 @@ class PrinterSurface : public TwipSurface {
     template <typename Step>
     void OutputStep(Step&& step);
     const QImage& ImageOf(const Picture& picture);
+    // Draws text without tabs with the start of its baseline at `origin`; `advance` is the
+    // width it was measured to take, which an underline spans.
+    void DrawPiece(std::u32string_view text, QPointF origin, double advance);
     // Text that the cached advances do not place, or underlined or struck out: shaped by Qt
     // with its fallback faces, as QPainter::drawText would draw it.
-    void DrawShaped(std::u32string_view text, QPointF baseline);
+    void DrawShaped(std::u32string_view text, QPointF baseline, double advance);
 
     std::string deviceName_;
     QPageLayout portrait_;

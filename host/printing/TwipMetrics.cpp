@@ -8,6 +8,7 @@
 
 #include "host/printing/DeviceText.h"
 #include "host/printing/FontConversion.h"
+#include "host/printing/TabStops.h"
 
 namespace impaginatore::host {
 
@@ -51,9 +52,10 @@ void TwipMetrics::Refresh(const std::shared_ptr<StdFont>& font) {
     }
     cachedFont_ = font;
     cachedRevision_ = font->Revision();
-    // Sums made in another font are worth nothing now.
+    // Sums made in another font are worth nothing now, nor the stops of its pieces.
     sums_.clear();
     simpleEnd_ = 0;
+    stopsAfter_.clear();
 }
 
 const QFontMetricsF& TwipMetrics::Metrics(const std::shared_ptr<StdFont>& font) {
@@ -86,15 +88,128 @@ int64_t TwipMetrics::QtWidth(std::u32string_view text) {
 
 float TwipMetrics::TextWidth(const std::shared_ptr<StdFont>& font, std::u32string_view text) {
     Refresh(font);
+    const size_t firstTab = NextTab(text, 0);
+    if (firstTab == std::u32string_view::npos)
+        return Twips(PieceWidth(text));
+    if (const std::optional<int64_t> width = HintedTabbedWidth(text, firstTab))
+        return Twips(*width);
+    return Twips(WalkPieces(text, firstTab, [](std::u32string_view, bool, int64_t, int64_t) {}));
+}
+
+std::optional<int64_t> TwipMetrics::HintedTabbedWidth(std::u32string_view text, size_t firstTab) {
+    if (!hinting_ || text.data() < hinted_.data() ||
+        text.data() + text.size() > hinted_.data() + hinted_.size()) {
+        return std::nullopt;
+    }
+    const int64_t stop = TabSize() * advances_->Advance(u' ');
+    if (stop <= 0)
+        return std::nullopt;
+    const auto offset = static_cast<size_t>(text.data() - hinted_.data());
+    const size_t end = offset + text.size();
+    // Every tab of the view is in tabs_ once the search has passed its last character.
+    while (tabsScanned_ < end && NextTab(hinted_, tabsScanned_) != std::u32string_view::npos)
+        continue;
+    const auto firstIndex = static_cast<size_t>(
+        std::lower_bound(tabs_.begin(), tabs_.end(), offset + firstTab) - tabs_.begin());
+    const auto lastIndex =
+        static_cast<size_t>(std::lower_bound(tabs_.begin(), tabs_.end(), end) - tabs_.begin() - 1);
+    if (lastIndex == firstIndex)
+        return std::nullopt;  // one tab: walking it is as quick
+    if (stopWidth_ != stop || stopsAfter_.empty()) {
+        stopsAfter_.assign(1, 0);
+        stopWidth_ = stop;
+    }
+    const auto widthBetween = [&](size_t from, size_t to) -> int64_t {
+        return to > from ? PieceWidth(hinted_.substr(from, to - from)) : 0;
+    };
+    while (stopsAfter_.size() <= lastIndex) {
+        const size_t j = stopsAfter_.size();
+        const int64_t piece = widthBetween(tabs_[j - 1] + 1, tabs_[j]);
+        stopsAfter_.push_back(stopsAfter_.back() + NextTabStop(piece, stop) / stop);
+    }
+    const int64_t landing = NextTabStop(widthBetween(offset, tabs_[firstIndex]), stop) +
+                            stop * (stopsAfter_[lastIndex] - stopsAfter_[firstIndex]);
+    return landing + widthBetween(tabs_[lastIndex] + 1, end);
+}
+
+std::vector<TwipMetrics::Piece> TwipMetrics::Pieces(const std::shared_ptr<StdFont>& font,
+                                                    std::u32string_view text) {
+    Refresh(font);
+    const auto twips = [](int64_t units) {
+        return static_cast<double>(units) / AdvanceTable::kUnitsPerPixel;
+    };
+    const size_t firstTab = NextTab(text, 0);
+    if (firstTab == std::u32string_view::npos)
+        return {Piece{text, 0, twips(PieceWidth(text)), false}};
+    std::vector<Piece> pieces;
+    WalkPieces(text, firstTab, [&](std::u32string_view piece, bool tab, int64_t x, int64_t width) {
+        pieces.push_back(Piece{piece, twips(x), twips(width), tab});
+    });
+    return pieces;
+}
+
+template <typename Step>
+int64_t TwipMetrics::WalkPieces(std::u32string_view text, size_t firstTab, Step&& step) {
+    constexpr size_t kNone = std::u32string_view::npos;
+    const int64_t stop = TabSize() * advances_->Advance(u' ');
+    int64_t x = 0;
+    size_t start = 0;
+    for (size_t tab = firstTab;; tab = NextTab(text, start)) {
+        const size_t end = tab == kNone ? text.size() : tab;
+        if (end > start) {
+            const std::u32string_view piece = text.substr(start, end - start);
+            const int64_t width = PieceWidth(piece);
+            step(piece, false, x, width);
+            x += width;
+        }
+        if (tab == kNone)
+            return x;
+        const int64_t next = NextTabStop(x, stop);
+        step(text.substr(tab, 1), true, x, next - x);
+        x = next;
+        start = tab + 1;
+    }
+}
+
+size_t TwipMetrics::NextTab(std::u32string_view text, size_t from) {
+    constexpr size_t kNone = std::u32string_view::npos;
+    if (!hinting_ || text.empty() || text.data() < hinted_.data() ||
+        text.data() + text.size() > hinted_.data() + hinted_.size()) {
+        return text.find(U'\t', from);
+    }
+    const auto offset = static_cast<size_t>(text.data() - hinted_.data());
+    const size_t at = offset + from;
+    // tabs_ holds every tab before tabsScanned_: search on only when none of them is at `at`
+    // or after it, and only as far as the first that is.
+    if (tabs_.empty() || tabs_.back() < at) {
+        while (tabsScanned_ < hinted_.size()) {
+            const size_t tab = hinted_.find(U'\t', tabsScanned_);
+            if (tab == kNone) {
+                tabsScanned_ = hinted_.size();
+                break;
+            }
+            tabs_.push_back(tab);
+            tabsScanned_ = tab + 1;
+            if (tab >= at)
+                break;
+        }
+    }
+    const auto found = std::lower_bound(tabs_.begin(), tabs_.end(), at);
+    if (found == tabs_.end() || *found >= offset + text.size())
+        return kNone;
+    return *found - offset;
+}
+
+int64_t TwipMetrics::PieceWidth(std::u32string_view text) {
     if (hinting_ && !text.empty() && text.data() >= hinted_.data() &&
         text.data() + text.size() <= hinted_.data() + hinted_.size()) {
         const auto first = static_cast<size_t>(text.data() - hinted_.data());
         if (const std::optional<int64_t> width = HintedWidth(first, first + text.size()))
-            return Twips(*width);
+            return *width;
     }
     if (const std::optional<int64_t> width = advances_->Width(text))
-        return Twips(*width);
-    return Twips(QtWidth(text));
+        return *width;
+    return QtWidth(text);
 }
 
 std::optional<int64_t> TwipMetrics::HintedWidth(size_t first, size_t last) {
@@ -219,6 +334,9 @@ void TwipMetrics::BeginMeasuring(std::u32string_view text) {
     hinting_ = true;
     sums_.clear();
     simpleEnd_ = 0;
+    tabs_.clear();
+    tabsScanned_ = 0;
+    stopsAfter_.clear();
 }
 
 void TwipMetrics::EndMeasuring() noexcept {
@@ -228,6 +346,13 @@ void TwipMetrics::EndMeasuring() noexcept {
         std::vector<int64_t>().swap(sums_);
     sums_.clear();
     simpleEnd_ = 0;
+    if (tabs_.capacity() >= kKeptSums) {
+        std::vector<size_t>().swap(tabs_);
+        std::vector<int64_t>().swap(stopsAfter_);
+    }
+    tabs_.clear();
+    tabsScanned_ = 0;
+    stopsAfter_.clear();
 }
 
 std::optional<QGlyphRun> TwipMetrics::GlyphRun(const std::shared_ptr<StdFont>& font,

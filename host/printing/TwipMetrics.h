@@ -39,10 +39,22 @@ class TwipMetrics {
     const QFontMetricsF& Metrics(const std::shared_ptr<StdFont>& font);
     const QFont& Font(const std::shared_ptr<StdFont>& font);
 
-    // Advance width of DeviceText(text), in twips: what Qt's horizontalAdvance gives, from
-    // cached advances where the font and the characters allow (AdvanceTable), and without the
-    // wrap-round of Qt's 32-bit sum for texts wider than 2^31 / 64 twips.
+    // Advance width of the text in twips. Between tabs, that of DeviceText(piece): what Qt's
+    // horizontalAdvance gives, from cached advances where the font and the characters allow
+    // (AdvanceTable), and without the wrap-round of Qt's 32-bit sum for texts wider than
+    // 2^31 / 64 twips. Each tab advances to the next stop (TabStops.h) from the text's start.
     float TextWidth(const std::shared_ptr<StdFont>& font, std::u32string_view text);
+
+    // The text cut at its tabs, as TextWidth lays it out: each run of characters between tabs,
+    // and each tab on its own, with where it starts and its advance, in twips from the text's
+    // start. A text without tabs is one piece. The views point into `text`.
+    struct Piece {
+        std::u32string_view text;
+        double x = 0;
+        double width = 0;
+        bool tab = false;
+    };
+    std::vector<Piece> Pieces(const std::shared_ptr<StdFont>& font, std::u32string_view text);
 
     // The surfaces' measuring hint: while a text is announced, the width of a view into it is
     // a difference of running sums over the text, built as far as asked, so measuring the rest
@@ -66,6 +78,20 @@ class TwipMetrics {
 
   private:
     void Refresh(const std::shared_ptr<StdFont>& font);
+    // Width in 1/64 twip of text without tabs.
+    int64_t PieceWidth(std::u32string_view text);
+    // Index in `text` of its first tab at or after `from`, or npos. Views into the announced
+    // text find them in tabs_, so the rest of a long paragraph is not searched at every line.
+    size_t NextTab(std::u32string_view text, size_t from);
+    // Runs `step(piece, isTab, x, width)` over the pieces of a text that has a tab, with the
+    // piece's start and advance in 1/64 twip, and gives back the text's width.
+    template <typename Step>
+    int64_t WalkPieces(std::u32string_view text, size_t firstTab, Step&& step);
+    // The width of a view into the announced text with two tabs or more, from the stops that
+    // each piece between two of its tabs moves on, kept for the whole text: measuring the rest
+    // of a long paragraph with many tabs at every line costs no more than the first time.
+    // Nothing for a text that is not such a view.
+    std::optional<int64_t> HintedTabbedWidth(std::u32string_view text, size_t firstTab);
     // Width in 1/64 twip of text[first, last) of the announced text, or nothing when a
     // character there is not simple or the view starts behind the sums kept.
     std::optional<int64_t> HintedWidth(size_t first, size_t last);
@@ -117,6 +143,14 @@ class TwipMetrics {
     int64_t wholeWidth_ = 0;
     std::vector<int64_t> wholeCuts_;
     std::vector<int64_t> droppedCuts_;  // empty until sums are first dropped
+    // The positions of the announced text's tabs in [0, tabsScanned_), found as views ask.
+    std::vector<size_t> tabs_;
+    size_t tabsScanned_ = 0;
+    // stopsAfter_[j]: the stops from where tab 0 of the announced text lands to where tab j
+    // lands, with stops of stopWidth_ (1/64 twip). A tab lands on a stop, so the stops the piece
+    // after it moves the next one on depend on that piece alone, wherever a view starts.
+    std::vector<int64_t> stopsAfter_;
+    int64_t stopWidth_ = 0;
 };
 
 }  // namespace impaginatore::host

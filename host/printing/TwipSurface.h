@@ -16,8 +16,9 @@ class TwipSurface : public SurfaceBase {
   public:
     int ScaleMode() const override { return kTwips; }
 
-    // Advance width of the text in the current font, as a printer measures it. Control
-    // characters count as spaces.
+    // Advance width of the text in the current font, as a printer measures it. A tab advances
+    // to the next stop from the text's start (TabStops.h); other control characters count as
+    // spaces.
     float TextWidth(std::u32string_view text) override;
     // The font's line spacing: the height of one line, whatever the text.
     float TextHeight(std::u32string_view text) override;

@@ -692,7 +692,8 @@ TEST_F(ToolEndToEndTest, HelpVersionAndPrinters) {
           "--spacing",     "--font",    "--size",           "--bold",
           "--italic",      "--color",   "--copies",         "--landscape",
           "--title",       "--picture", "--picture-beside", "--fit",
-          "--count-pages", "--quiet",   "--version",        "impagina README.md -o readme.pdf"}) {
+          "--count-pages", "--quiet",   "--version",        "impagina README.md -o readme.pdf",
+          "--tab-size"}) {
         EXPECT_NE(std::string::npos, help.out.find(option)) << option;
     }
     const ToolResult version = Run({"--version"});

@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QPdfWriter>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <string>
@@ -18,6 +19,7 @@
 #include "host/printing/DeviceText.h"
 #include "host/printing/FontConversion.h"
 #include "host/printing/PdfFilePrinter.h"
+#include "host/printing/TabStops.h"
 #include "host/printing/TwipMetrics.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/PdfDocument.h"
@@ -28,6 +30,8 @@ namespace {
 using host::TwipMetrics;
 
 // Qt's width of the text on the printers' kind of device: the measurement the cache replaces.
+// Each run between tabs is measured by Qt alone, and each tab moves on to the next multiple of
+// the default tab size times Qt's width of a space.
 class QtReference {
   public:
     explicit QtReference(const StdFont& font) : device_(&buffer_) {
@@ -35,7 +39,18 @@ class QtReference {
         metrics_.emplace(QFont(host::ToQFont(font), &device_), &device_);
     }
     float Width(std::u32string_view text) const {
-        return static_cast<float>(metrics_->horizontalAdvance(host::DeviceText(text)));
+        const double stop =
+            host::kDefaultTabSize * metrics_->horizontalAdvance(QStringLiteral(" "));
+        double x = 0;
+        for (size_t start = 0;;) {
+            const size_t tab = text.find(U'\t', start);
+            const std::u32string_view run = text.substr(start, tab - start);
+            x += metrics_->horizontalAdvance(host::DeviceText(run));
+            if (tab == std::u32string_view::npos)
+                return static_cast<float>(x);
+            x = (std::floor(x / stop) + 1) * stop;
+            start = tab + 1;
+        }
     }
 
   private:
@@ -176,19 +191,27 @@ TEST(TwipMetrics, HintedViewsOfALongParagraphMeasureAsWithoutTheHint) {
         FontRow font;
         unsigned rareOneIn;  // characters that are not simple, one in so many; 0 for none
         size_t notSimpleAt;  // where one is put, past the end for none
+        unsigned tabOneIn;   // tabs about one in so many characters; 0 for none
     };
     const Row rows[] = {
-        {"simple characters throughout: the rest from the whole width", kFonts[0], 0, SIZE_MAX},
-        {"an italic face, another kerning", kFonts[1], 0, SIZE_MAX},
+        {"simple characters throughout: the rest from the whole width", kFonts[0], 0, SIZE_MAX, 0},
+        {"an italic face, another kerning", kFonts[1], 0, SIZE_MAX, 0},
         {"one character that is not simple near the end: the rest is measured on its own",
-         kFonts[0], 0, 190000},
-        {"characters that are not simple all through", kFonts[0], 3000, SIZE_MAX},
+         kFonts[0], 0, 190000, 0},
+        {"characters that are not simple all through", kFonts[0], 3000, SIZE_MAX, 0},
+        {"tabs all through: the rest from the stops of the pieces between them", kFonts[0], 0,
+         SIZE_MAX, 30},
+        {"tabs and, near the end, a character that is not simple", kFonts[1], 0, 190000, 300},
     };
     std::mt19937 random(21);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         const auto font = FontNamed(row.font.name, row.font.points, row.font.italic);
         std::u32string paragraph = MixedText(random, 200000, row.rareOneIn);
+        for (size_t at = 0; row.tabOneIn != 0 && at < paragraph.size();
+             at += 1 + random() % (2 * row.tabOneIn)) {
+            paragraph[at] = U'\t';
+        }
         if (row.notSimpleAt < paragraph.size())
             paragraph[row.notSimpleAt] = U'\u4e2d';
         const std::u32string_view view(paragraph);
@@ -280,11 +303,9 @@ class MetricsSurface final : public Surface {
     float y_ = 0;
 };
 
-// Through the engine: a paragraph longer than twice the sums kept behind a line's start breaks
-// into the same lines, and counts the same pages, as when every piece is measured on its own.
-TEST(TwipMetrics, ALongParagraphBreaksAsWhenEveryPieceIsMeasuredOnItsOwn) {
-    std::mt19937 random(22);
-    const std::u32string paragraph = MixedText(random, 150000, 0);
+// Lays `paragraph` out through the engine with and without the measuring hint: the same lines,
+// and the same page counts from three places in it.
+void ExpectTheSameLinesHintedOrNot(const std::u32string& paragraph) {
     host::QtHost qtHost;
     Impaginatore engine(qtHost);
     engine.SetFont(FontNamed("Liberation Serif", 11));
@@ -313,6 +334,22 @@ TEST(TwipMetrics, ALongParagraphBreaksAsWhenEveryPieceIsMeasuredOnItsOwn) {
     for (size_t i = 0; i < plain.lines.size(); ++i)
         ASSERT_TRUE(plain.lines[i] == hinted.lines[i]) << "line " << i + 1;
     EXPECT_EQ(plain.counts, hinted.counts);
+}
+
+// Through the engine: a paragraph longer than twice the sums kept behind a line's start breaks
+// into the same lines, and counts the same pages, as when every piece is measured on its own;
+// with tabs all through it too.
+TEST(TwipMetrics, ALongParagraphBreaksAsWhenEveryPieceIsMeasuredOnItsOwn) {
+    for (const unsigned tabOneIn : {0U, 40U}) {
+        SCOPED_TRACE(tabOneIn == 0 ? "without tabs" : "with tabs all through");
+        std::mt19937 random(22);
+        std::u32string paragraph = MixedText(random, 150000, 0);
+        for (size_t at = 0; tabOneIn != 0 && at < paragraph.size();
+             at += 1 + random() % (2 * tabOneIn)) {
+            paragraph[at] = U'\t';
+        }
+        ExpectTheSameLinesHintedOrNot(paragraph);
+    }
 }
 
 // Qt adds a text's width in 32 bits of 1/64 twip: past about 33.5 million twips the sum wraps
@@ -377,8 +414,22 @@ TEST(TwipMetrics, GlyphRunsLandWhereQtDrawsTheText) {
             printer.SetCurrentX(300);
             printer.SetCurrentY(y);
             printer.Print(line);
-            painter.drawText(QPointF(300, y + metrics.Metrics(font).ascent()),
-                             host::DeviceText(line));
+            // Each run between tabs where Qt draws it, on the stop that the tab before it
+            // reaches by Qt's widths.
+            const QFontMetricsF& qt = metrics.Metrics(font);
+            const double stop = host::kDefaultTabSize * qt.horizontalAdvance(QStringLiteral(" "));
+            double x = 0;
+            for (size_t start = 0;;) {
+                const size_t tab = line.find(U'\t', start);
+                const QString run =
+                    host::DeviceText(std::u32string_view(line).substr(start, tab - start));
+                painter.drawText(QPointF(300 + x, y + qt.ascent()), run);
+                x += qt.horizontalAdvance(run);
+                if (tab == std::u32string::npos)
+                    break;
+                x = (std::floor(x / stop) + 1) * stop;
+                start = tab + 1;
+            }
             y += metrics.LineSpacing(font);
         }
         painter.end();
