@@ -200,7 +200,10 @@ int RunFilter(int argc, char** argv) {
             QPageSize(QSizeF(paper.width, paper.height), QPageSize::Point,
                       QString::fromStdString(paper.name), QPageSize::ExactMatch));
     }
-    const int status = RunJob(std::get<Options>(parsed), host, nullptr, std::cout);
+    // The job's warnings (a font replaced, a margin raised) are CUPS's warnings of the job.
+    const int status =
+        RunJob(std::get<Options>(parsed), host, nullptr, std::cout,
+               [](const std::string& line) { std::cerr << "WARNING: " << OneLine(line) << '\n'; });
     if (status == 0)
         std::cerr << "INFO: laid out with impagina\n";
     return status;

@@ -216,7 +216,14 @@ int FailedStatus() {
     return interrupted ? 128 + interrupted : 1;
 }
 
-int RunJob(const Options& given, ToolHost& host, PrinterModule* module, std::ostream& out) {
+int RunJob(const Options& given, ToolHost& host, PrinterModule* module, std::ostream& out,
+           const Notices& notices) {
+    const auto notice = [&](const std::string& line) {
+        if (notices)
+            notices(line);
+        else
+            std::cerr << "impagina: " << line << '\n';
+    };
     if (given.action == Action::ListPrinters) {
         CatchInterrupts();  // a signal ends the wait for the print server
         ListPrinters(host, out);
@@ -239,7 +246,7 @@ int RunJob(const Options& given, ToolHost& host, PrinterModule* module, std::ost
     job.border = BorderOf(*printer, given.landscape ? 2 : 1);
     const PrintableMargins placed = InsidePrintableArea(given, job.border);
     for (const RaisedMargin& raised : placed.raised)
-        std::cerr << "impagina: " << RaisedMarginWarning(raised, printer->DeviceName()) << '\n';
+        notice(RaisedMarginWarning(raised, printer->DeviceName()));
     const Options& options = placed.options;
 
     // Everything is measured, and the margins checked, before anything is printed.
@@ -250,14 +257,14 @@ int RunJob(const Options& given, ToolHost& host, PrinterModule* module, std::ost
         if (options.font) {
             if (const std::string warning = FontSubstitutionWarning(*engine.Font());
                 !warning.empty())
-                std::cerr << "impagina: " << warning << '\n';
+                notice(warning);
         }
         CheckRoom(engine);
         engine.DocumentStart();
         // The picture's size is the same for every run of the layout below.
         if (const std::string warning = SizePicture(job, options, engine);
             !warning.empty() && !options.quiet)
-            std::cerr << "impagina: " << warning << '\n';
+            notice(warning);
         if (options.action == Action::Fit) {
             const size_t fit = LayoutDriver(engine, *counting.Only()).FitOnFirstPage(job);
             engine.DocumentEnd();
@@ -308,11 +315,11 @@ int RunJob(const Options& given, ToolHost& host, PrinterModule* module, std::ost
     // Said even with --quiet: the user did not say where the output should go.
     if (printer == host.PdfPrinter() && !options.output) {
         const std::string file = QFile::encodeName(host.PdfPrinter()->LastFile()).toStdString();
-        std::cerr << "impagina: " << (options.printer ? "" : "no default printer: ") << "wrote \""
-                  << WithControlsEscaped(file) << "\"\n";
+        notice(std::string(options.printer ? "" : "no default printer: ") + "wrote \"" +
+               WithControlsEscaped(file) + "\"");
     }
     if (const std::string note = host.DeliveryNote(*printer); !note.empty() && !options.quiet)
-        std::cerr << "impagina: " << note << '\n';
+        notice(note);
     return 0;
 }
 

@@ -6,7 +6,9 @@
 // the job runs in-process too (for fuzzing).
 
 #include <csignal>
+#include <functional>
 #include <iosfwd>
+#include <string>
 
 #include "cli/core/Options.h"
 #include "cli/job/PrinterModule.h"
@@ -19,7 +21,13 @@ namespace impaginatore::cli {
 // previews. The exit status on success; raises Failure, HostError or another std::exception
 // when the job fails. Interrupts (SIGINT, SIGTERM, SIGHUP) stop it once the input is read: from
 // the list of printers or the choice of output on (either may wait for the print server).
-int RunJob(const Options& options, ToolHost& host, PrinterModule* module, std::ostream& out);
+//
+// Warnings and notes (a margin raised to the printer's border, a font replaced, the file written)
+// go to `notices` one line each, without its line end; with none given, to standard error as
+// "impagina: LINE".
+using Notices = std::function<void(const std::string& line)>;
+int RunJob(const Options& options, ToolHost& host, PrinterModule* module, std::ostream& out,
+           const Notices& notices = {});
 
 // The flag the job's interrupt handlers set: the number of the signal that arrived once the job
 // began to wait for the print server or to lay itself out, 0 before. A printing module watches

@@ -209,10 +209,6 @@ TEST_F(FilterCupsTest, ALicenceIsJustifiedWithTheJobsMargin) {
 
 // With the tool's --reflow, the file's lines join into paragraphs and most lines are justified.
 TEST_F(FilterCupsTest, AReflowedLicenceHasJustifiedParagraphs) {
-    const ToolResult probe =
-        RunImpagina({"--reflow", "--count-pages", "-o", "/dev/null", "/dev/null"}, dir_.path());
-    if (probe.status == 2)
-        GTEST_SKIP() << "this build of the tool has no --reflow yet: " << probe.err;
     const QString licence = QStringLiteral("/usr/share/common-licenses/GPL-3");
     const int job = Submit("Filter_Reflow", licence, {"impagina-reflow=true", "page-left=72"});
     ASSERT_GT(job, 0);

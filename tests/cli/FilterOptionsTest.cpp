@@ -47,11 +47,6 @@ bool Near(double expected, double actual) {
     return std::fabs(expected - actual) < 0.01;
 }
 
-// Whether the tool knows an option yet (options other developers add to it).
-bool ToolKnows(const std::vector<std::string>& arguments) {
-    return std::holds_alternative<Options>(ParseOptions(arguments));
-}
-
 TEST(FilterOptionsTest, NoOptionsGiveTwoCentimetreMarginsJustifiedElevenPointDefaultFace) {
     const Mapped mapped = Map({});
     const Options& o = mapped.options;
@@ -198,8 +193,6 @@ TEST(FilterOptionsTest, PaperNamesBecomeSheets) {
 
 // --tab-size and --reflow are the tool's own options; the filter hands its options to them.
 TEST(FilterOptionsTest, TabSizeAndReflowGoToTheToolsOptions) {
-    if (!ToolKnows({"--tab-size", "4"}) || !ToolKnows({"--reflow"}))
-        GTEST_SKIP() << "this build of the tool has no --tab-size or --reflow yet";
     const auto result =
         MapFilterOptions({{"impagina-tab-size", "4"}, {"impagina-reflow", "true"}}, {}, kFont);
     ASSERT_TRUE(std::holds_alternative<FilterSettings>(result));
@@ -213,14 +206,6 @@ TEST(FilterOptionsTest, TabSizeAndReflowGoToTheToolsOptions) {
     const auto badTab = MapFilterOptions({{"impagina-tab-size", "zero"}}, {}, kFont);
     ASSERT_TRUE(std::holds_alternative<OptionError>(badTab));
     EXPECT_EQ(0u, std::get<OptionError>(badTab).message.rfind("impagina-tab-size=zero: ", 0));
-}
-
-TEST(FilterOptionsTest, TabSizeIsRefusedNamingItWhileTheToolLacksIt) {
-    if (ToolKnows({"--tab-size", "4"}))
-        GTEST_SKIP() << "the tool has --tab-size";
-    const auto result = MapFilterOptions({{"impagina-tab-size", "4"}}, {}, kFont);
-    ASSERT_TRUE(std::holds_alternative<OptionError>(result));
-    EXPECT_EQ(0u, std::get<OptionError>(result).message.rfind("impagina-tab-size=4: ", 0));
 }
 
 TEST(PpdPapersTest, ReadsTheDimensionsAndTheDefault) {

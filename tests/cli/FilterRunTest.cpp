@@ -270,7 +270,7 @@ TEST_F(FilterRunTest, EveryLogLineHasItsPrefix) {
         for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
             const QByteArray& line = lines[i];
             EXPECT_TRUE(line.startsWith("DEBUG: ") || line.startsWith("INFO: ") ||
-                        line.startsWith("ERROR: "))
+                        line.startsWith("WARNING: ") || line.startsWith("ERROR: "))
                 << line.toStdString();
             EXPECT_FALSE(line.startsWith("INFO: forged")) << "the title made a line of its own";
         }
