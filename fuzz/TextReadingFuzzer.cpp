@@ -21,7 +21,11 @@
 //   view longer than that but to keep a CR with its LF;
 // - reflowed (--reflow), the same reader gives SplitPages' pages of the whole text reflowed at
 //   once; the reflow keeps every character but spaces, tabs, CRs and LFs, in order; and its
-//   whole text stands for every character of the input;
+//   whole text stands for every character of the input; its edits, the same whether the text
+//   comes whole or in pieces of that size, each replace blanks and line ends with one space or
+//   a CR LF and, with the text copied between them, rebuild the reflowed text; and no run of two
+//   or more spaces is left between two characters of a line (but next to a form feed, or one
+//   too long for the filter to hold);
 // - the sample-file reader gives the same characters (without the line-end changes), with one
 //   trailing CR LF removed;
 // - the shared UTF-8 decoder and validity check, which skip over ASCII eight bytes at a time,
@@ -134,7 +138,8 @@ std::u32string PlainUnits(std::string_view bytes, size_t unitBytes, bool bigEndi
     for (; i + unitBytes <= bytes.size(); i += unitBytes) {
         char32_t unit = 0;
         for (size_t k = 0; k < unitBytes; ++k) {
-            const auto byte = static_cast<unsigned char>(bytes[i + (bigEndian ? k : unitBytes - 1 - k)]);
+            const auto byte =
+                static_cast<unsigned char>(bytes[i + (bigEndian ? k : unitBytes - 1 - k)]);
             unit = (unit << 8) | byte;
         }
         units.push_back(unit);
@@ -254,11 +259,77 @@ std::u32string Visible(std::u32string_view text) {
     return visible;
 }
 
+// The reflow of `text` given to it in pieces of `pieceChars` characters, its edits in `edits`.
+std::u32string ReflowedInPieces(std::u32string_view text, size_t pieceChars,
+                                std::vector<impaginatore::cli::Reflow::Edit>& edits) {
+    impaginatore::cli::Reflow reflow(&edits);
+    std::u32string made;
+    for (size_t at = 0; at < text.size(); at += pieceChars)
+        reflow.Add(text.substr(at, pieceChars), made);
+    reflow.Finish(made);
+    return made;
+}
+
+void CheckReflowEdits(std::string_view bytes, std::u32string_view source,
+                      std::u32string_view reflowed, size_t pieceBytes) {
+    using Edit = impaginatore::cli::Reflow::Edit;
+    std::vector<Edit> edits, pieceEdits;
+    if (ReflowedInPieces(source, source.size() + 1, edits) != reflowed)
+        Finding("the filter given the text whole is not the whole reflow", bytes);
+    if (ReflowedInPieces(source, pieceBytes, pieceEdits) != reflowed || pieceEdits != edits)
+        Finding("the filter given the text in pieces differs from the whole text's", bytes);
+    std::u32string rebuilt;
+    size_t from = 0;
+    for (const Edit& edit : edits) {
+        if (edit.sourceAt < from || edit.sourceAt + edit.sourceLength > source.size() ||
+            edit.madeAt != rebuilt.size() + (edit.sourceAt - from) ||
+            edit.madeAt + edit.madeLength > reflowed.size())
+            Finding("a reflow edit lies out of order or outside the text", bytes);
+        rebuilt += source.substr(from, edit.sourceAt - from);
+        const std::u32string_view replaced = source.substr(edit.sourceAt, edit.sourceLength);
+        const std::u32string_view replacing = reflowed.substr(edit.madeAt, edit.madeLength);
+        if (replaced.find_first_not_of(U" \t\r\n") != std::u32string_view::npos ||
+            (replacing != U" " && replacing != U"\r\n"))
+            Finding("a reflow edit replaces more than blanks and line ends", bytes);
+        rebuilt += replacing;
+        from = edit.sourceAt + edit.sourceLength;
+    }
+    rebuilt += source.substr(from);
+    if (rebuilt != reflowed)
+        Finding("the reflow edits do not rebuild the reflowed text", bytes);
+}
+
+// Whether `c` ends a line's text for the runs of spaces the reflow makes one.
+bool EndsLineText(char32_t c) {
+    return c == U'\r' || c == U'\n' || c == U'\f';
+}
+
+void CheckReflowedSpaces(std::string_view bytes, std::u32string_view reflowed) {
+    for (size_t i = 0; i < reflowed.size();) {
+        if (reflowed[i] != U' ' && reflowed[i] != U'\t') {
+            ++i;
+            continue;
+        }
+        const size_t end = reflowed.find_first_not_of(U" \t", i);
+        const std::u32string_view run = reflowed.substr(i, end - i);
+        if (i > 0 && !EndsLineText(reflowed[i - 1]) && end != std::u32string_view::npos &&
+            !EndsLineText(reflowed[end]) && run.size() > 1 &&
+            run.size() <= impaginatore::cli::Reflow::kHeldBlanks &&
+            run.find(U'\t') == std::u32string_view::npos)
+            Finding("the reflow leaves a run of spaces inside a line", bytes);
+        if (end == std::u32string_view::npos)
+            break;
+        i = end;
+    }
+}
+
 void CheckReflow(std::string_view bytes, const InputText& whole, const EncodedInput& input,
                  size_t pieceBytes) {
     const std::u32string reflowed = impaginatore::cli::Reflowed(whole.text);
     if (Visible(reflowed) != Visible(whole.text))
         Finding("the reflow loses or adds a visible character", bytes);
+    CheckReflowEdits(bytes, whole.text, reflowed, pieceBytes);
+    CheckReflowedSpaces(bytes, reflowed);
     if (impaginatore::cli::ReflowedInputCharacters(input, reflowed.size()) !=
         whole.InputCharacters(whole.text.size()))
         Finding("the reflowed text does not stand for the whole input", bytes);
@@ -300,7 +371,8 @@ void CheckPieces(std::string_view bytes, size_t pieceBytes, size_t atLeast) {
         Finding("the encoding of the pieces is not the whole input's", bytes);
     // The scan counts 8-bit text, before overstrikes: that of a file without a mark or with
     // UTF-8's and without backspaces.
-    const bool eightBit = whole.encoding == Encoding::Utf8 || whole.encoding == Encoding::Windows1252;
+    const bool eightBit =
+        whole.encoding == Encoding::Utf8 || whole.encoding == Encoding::Windows1252;
     if (eightBit && bytes.find('\b') == std::string_view::npos &&
         !(whole.encoding == Encoding::Utf8 && !impaginatore::IsUtf8(bytes)) &&
         scan.Characters() != whole.InputCharacters(whole.text.size()))

@@ -7,10 +7,6 @@ namespace impaginatore::cli {
 
 namespace {
 
-// Spaces and tabs held back at most while a line may still end after them; a longer run is
-// printed as it is, so that a line of nothing but spaces never grows the memory held.
-constexpr size_t kHeldBlanks = 4096;
-
 // Bytes decoded at a time when counting.
 constexpr size_t kPieceBytes = 65536;
 
@@ -126,7 +122,7 @@ void Reflow::Add(std::u32string_view text, std::u32string& out) {
                    text[end] != U'\n')
                 ++end;
             if (end > i) {
-                EmitBlanks(out);
+                EndBlanks(text[i], out);
                 out.append(text.substr(i, end - i));
                 made_ += end - i;
                 source_ += end - i;
@@ -157,8 +153,10 @@ void Reflow::Take(char32_t c, std::u32string& out) {
         case State::Line:
             if (IsBlank(c)) {
                 blanks_.push_back(c);
-                if (blanks_.size() > kHeldBlanks)
+                if (blanks_.size() > kHeldBlanks) {
                     EmitBlanks(out);
+                    blanksSpilled_ = true;
+                }
             } else if (c == U'\r') {
                 lineEndAt_ = source_;
                 state_ = State::AfterCr;
@@ -166,7 +164,7 @@ void Reflow::Take(char32_t c, std::u32string& out) {
                 lineEndAt_ = source_;
                 EndLine(1, out);
             } else {
-                EmitBlanks(out);
+                EndBlanks(c, out);
                 Emit(c, out);
                 lineHasText_ = true;
                 last_ = c;
@@ -197,6 +195,7 @@ void Reflow::Take(char32_t c, std::u32string& out) {
 
 void Reflow::EndLine(size_t length, std::u32string& out) {
     lineEndLength_ = length;
+    blanksSpilled_ = false;  // what is held is all the line end's join may take
     if (lineHasText_ && last_ != U'\f') {
         state_ = State::NextLine;
         start_.clear();
@@ -240,6 +239,25 @@ void Reflow::KeepLineEnd(std::u32string& out) {
         edits_->push_back({lineEndAt_, 1, made_, 2});
     Emit(U'\r', out);
     Emit(U'\n', out);
+}
+
+void Reflow::EndBlanks(char32_t next, std::u32string& out) {
+    // Two spaces after a sentence would otherwise let the engine break a line between them and
+    // stretch the one left at the line's end with the others, short of the right margin. A tab
+    // keeps the spaces around it: its stop depends on them. A form feed ends the page's text and
+    // starts the next page's line, so the blanks before it are a line's last and those after it
+    // an indentation.
+    const bool collapse = lineHasText_ && last_ != U'\f' && next != U'\f' && !blanksSpilled_ &&
+                          blanks_.size() > 1 && blanks_.find(U'\t') == std::u32string::npos;
+    blanksSpilled_ = false;
+    if (!collapse) {
+        EmitBlanks(out);
+        return;
+    }
+    if (edits_)
+        edits_->push_back({source_ - blanks_.size(), blanks_.size(), made_, 1});
+    blanks_.clear();
+    Emit(U' ', out);
 }
 
 void Reflow::EmitBlanks(std::u32string& out) {

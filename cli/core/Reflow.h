@@ -17,6 +17,13 @@
 // A joined line end takes the spaces and tabs before it into its one space. A line end that stays
 // is kept with the spaces before it, as a CR LF. Line ends are LF, CR LF or a lone CR.
 //
+// Inside a line, a run of two or more spaces between two other characters becomes one space:
+// the engine counts every space as a gap, so the two spaces after a sentence would be two gaps,
+// and a line broken between them would end with one that justification stretches with the
+// others. A line's indentation stays as it is (after a form feed too, which starts a page), and
+// so do the spaces before a line end that stays or a form feed, a run of blanks holding a tab
+// (its stop depends on the spaces before it), and one longer than the filter holds back.
+//
 // A line ending in a hyphen is joined with a space as every other line: nothing visible is ever
 // removed or added, so "self-" and "contained" become "self- contained", never "selfcontained"
 // nor a hyphen lost from "co-operate".
@@ -37,9 +44,15 @@ namespace impaginatore::cli {
 
 class Reflow {
   public:
+    // Spaces and tabs held back at most while a line may still end after them; a longer run is
+    // printed as it is (not made one space), so that a line of nothing but spaces never grows
+    // the memory held.
+    static constexpr size_t kHeldBlanks = 4096;
+
     // Where the reflowed text differs from its source: `sourceLength` characters at `sourceAt`
-    // became `madeLength` characters at `madeAt` (a line end joined into one space, or a lone CR
-    // or LF made a CR LF). Everything between two edits is copied as it is.
+    // became `madeLength` characters at `madeAt` (a line end joined into one space, a run of
+    // spaces inside a line made one, or a lone CR or LF made a CR LF). Everything between two
+    // edits is copied as it is.
     struct Edit {
         size_t sourceAt = 0;
         size_t sourceLength = 0;
@@ -74,6 +87,10 @@ class Reflow {
     // as the new line's characters.
     void Decide(bool join, std::u32string& out);
     void KeepLineEnd(std::u32string& out);
+    // The run of spaces and tabs held ends at the line's next character, `next` (at source_):
+    // two or more spaces between characters of the line become one space; any other run goes
+    // out as it is.
+    void EndBlanks(char32_t next, std::u32string& out);
     void EmitBlanks(std::u32string& out);
     void Emit(char32_t c, std::u32string& out) {
         out.push_back(c);
@@ -91,6 +108,9 @@ class Reflow {
     size_t startAt_ = 0;        // source index of start_'s first character
     size_t source_ = 0;         // characters of the source read
     size_t made_ = 0;
+    // blanks_ is the end of a run too long to hold, the rest of which went out as it is: it
+    // stays as it is too.
+    bool blanksSpilled_ = false;
 };
 
 // Whether `start`, the beginning of a line, is a list mark with its space (Complete), may still

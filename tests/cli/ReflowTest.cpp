@@ -92,6 +92,17 @@ TEST(ReflowTest, JoinsHardWrappedLinesAndKeepsParagraphEnds) {
         {"a text of one line end", "\n", "\n"},
         {"a first line indented", "  a\nb\n", "  a b\n"},
         {"non-ASCII text joins as ASCII does", "caf\u00e9\n\u00e0 la\n", "caf\u00e9 \u00e0 la\n"},
+        {"two or more spaces inside a line become one", "end.  Next   word\none.  Two\n",
+         "end. Next word one. Two\n"},
+        {"spaces inside a line and at a join, in a line read again after its start",
+         "a\nb  c\n1.  item\n", "a b c\n1. item\n"},
+        {"spaces inside a line whose kept end keeps its trailing spaces", "a  b  \n\nc\n",
+         "a b  \n\nc\n"},
+        {"an indentation stays, the spaces after it become one", "  a  b\n    c   d\n",
+         "  a b\n    c d\n"},
+        {"a blank run holding a tab stays as it is", "a \t b\t\tc  \td\n", "a \t b\t\tc  \td\n"},
+        {"spaces around a form feed stay: a page's last line, the next one's indentation",
+         "a  \f  b\n\f  c  d\n", "a  \f  b\n\f  c d\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
@@ -129,22 +140,62 @@ TEST(ReflowTest, ListMarksAreRecognisedAsTheirCharactersArrive) {
 }
 
 // The sample holds every kind of line end and paragraph end, so that a cut falls in each.
+// Runs of spaces inside its lines, after an indentation, a list mark and a join, are made one, so
+// that a cut falls inside each.
 const std::string kSample =
-    "The licence  \r\nwraps its lines\n\n  0. Definitions \t\nhere\rand (iv) there\n(iv) item\n"
-    "- bullet\nself-\ncontained\f\nnext page\nends\r";
+    "The licence  \r\nwraps  its lines\n\n  0. Definitions \t\nhere\rand (iv)   there\n(iv) item\n"
+    "-  bullet\nself-\ncontained\f\nnext page\nends.  \r";
 
 TEST(ReflowTest, APieceCutAtAnyPlaceReflowsAsTheWholeText) {
     const std::u32string decoded = DecodeInput(kSample).text;
     const std::u32string whole = Reflowed(decoded);
+    std::vector<Reflow::Edit> wholeEdits;
+    Reflow once(&wholeEdits);
+    std::u32string unused;
+    once.Add(decoded, unused);
+    once.Finish(unused);
     for (size_t cut = 0; cut <= decoded.size(); ++cut) {
         SCOPED_TRACE("cut at " + std::to_string(cut));
         std::u32string pieces;
-        Reflow reflow;
+        std::vector<Reflow::Edit> edits;
+        Reflow reflow(&edits);
         reflow.Add(std::u32string_view(decoded).substr(0, cut), pieces);
         reflow.Add(std::u32string_view(decoded).substr(cut), pieces);
         reflow.Finish(pieces);
         EXPECT_EQ(Shown(whole), Shown(pieces));
+        EXPECT_TRUE(edits == wholeEdits) << "the same edits wherever the text is cut";
     }
+}
+
+TEST(ReflowTest, TheEditsAndTheCopiesBetweenThemRebuildTheReflowedText) {
+    // Each edit replaces blanks and line ends with one space or a CR LF; the source between two
+    // edits is copied as it is. Rebuilt so, the sample gives the reflowed text exactly.
+    const std::u32string source = DecodeInput(kSample).text;
+    std::vector<Reflow::Edit> edits;
+    Reflow reflow(&edits);
+    std::u32string made;
+    reflow.Add(source, made);
+    reflow.Finish(made);
+    ASSERT_EQ(Shown(Reflowed(source)), Shown(made));
+    std::u32string rebuilt;
+    size_t from = 0;
+    bool collapsed = false;  // a run of spaces inside a line made one
+    for (const Reflow::Edit& edit : edits) {
+        ASSERT_LE(from, edit.sourceAt);
+        ASSERT_EQ(rebuilt.size() + (edit.sourceAt - from), edit.madeAt) << "nothing else changes";
+        rebuilt.append(source, from, edit.sourceAt - from);
+        const std::u32string replaced = source.substr(edit.sourceAt, edit.sourceLength);
+        const std::u32string replacing = made.substr(edit.madeAt, edit.madeLength);
+        EXPECT_EQ(std::u32string::npos, replaced.find_first_not_of(U" \t\r\n")) << Shown(replaced);
+        EXPECT_TRUE(replacing == U" " || replacing == U"\r\n") << Shown(replacing);
+        collapsed = collapsed ||
+                    (replacing == U" " && replaced.find_first_not_of(U' ') == std::u32string::npos);
+        rebuilt += replacing;
+        from = edit.sourceAt + edit.sourceLength;
+    }
+    rebuilt.append(source, from);
+    EXPECT_EQ(Shown(made), Shown(rebuilt));
+    EXPECT_TRUE(collapsed) << "the sample has a run of spaces inside a line";
 }
 
 // The pages a reader gives, read in views of whole paragraphs.
@@ -179,7 +230,7 @@ TEST(ReflowTest, ThePageReaderReflowsPiecesOfEverySizeAsTheWholeText) {
             EXPECT_EQ(Shown(expected[i]), Shown(pages[i])) << "page " << i + 1;
     }
     // Without --reflow the same reader keeps every line.
-    const std::u32string kept = DecodeInput("The licence  \r\nwraps its lines\n\n").text;
+    const std::u32string kept = DecodeInput("The licence  \r\nwraps  its lines\n\n").text;
     EXPECT_EQ(Shown(kept), Shown(PagesOf(input, 5, false)[0].substr(0, kept.size())));
 }
 
@@ -195,6 +246,26 @@ TEST(ReflowTest, APieceOfBlanksLongerThanWhatIsHeldIsKeptAsItIs) {
     const std::vector<std::u32string> pages = PagesOf(input, 333, true);
     ASSERT_EQ(1u, pages.size());
     EXPECT_TRUE(pages[0] == got);
+
+    // Inside a line, such a run is printed whole; one the filter can hold becomes one space.
+    struct Row {
+        size_t spaces;
+        size_t expected;
+    };
+    for (const Row row :
+         {Row{Reflow::kHeldBlanks, 1}, Row{Reflow::kHeldBlanks + 1, Reflow::kHeldBlanks + 1},
+          Row{10000, 10000}}) {
+        SCOPED_TRACE(std::to_string(row.spaces) + " spaces");
+        const std::string line = "a" + std::string(row.spaces, ' ') + "b\n";
+        const std::u32string reflowed = ReflowedBytes(line);
+        ASSERT_TRUE(reflowed.starts_with(U"a ") && reflowed.ends_with(U" b\r\n"));
+        EXPECT_EQ(row.expected, reflowed.size() - 4) << "spaces between a and b";
+        EXPECT_EQ(reflowed.size() - 3, reflowed.find_first_not_of(U' ', 1)) << "only spaces";
+        const std::vector<std::u32string> read = PagesOf(EncodedInput(line), 333, true);
+        ASSERT_EQ(1u, read.size());
+        EXPECT_TRUE(read[0] == reflowed) << "in pieces as whole";
+        EXPECT_EQ(line.size(), ReflowedInputCharacters(EncodedInput(line), reflowed.size()));
+    }
 }
 
 TEST(ReflowTest, InputCharactersCountWhatTheReflowedCharactersStandFor) {
@@ -234,6 +305,20 @@ TEST(ReflowTest, InputCharactersCountWhatTheReflowedCharactersStandFor) {
     EXPECT_EQ(5u, ReflowedInputCharacters(again, 6));
     EXPECT_EQ(5u, ReflowedInputCharacters(again, 7)) << "between the second CR and its LF";
     EXPECT_EQ(7u, ReflowedInputCharacters(again, 9));
+
+    // A run of spaces inside a line made one stands for all of them.
+    const std::string spaced = "a.  b   c\n";
+    const EncodedInput collapsed(spaced);
+    ASSERT_EQ(Shown(U"a. b c\r\n"), Shown(Reflowed(DecodeInput(spaced).text)));
+    const std::vector<Row> spacedRows = {
+        {2, 2, "before the two spaces"}, {3, 4, "through them"},
+        {4, 5, "the word after them"},   {5, 8, "through the three spaces"},
+        {6, 9, "the last word"},         {8, 10, "through the line end"},
+    };
+    for (const Row& row : spacedRows) {
+        SCOPED_TRACE(row.why);
+        EXPECT_EQ(row.expected, ReflowedInputCharacters(collapsed, row.count));
+    }
 }
 
 }  // namespace

@@ -67,27 +67,6 @@ std::vector<std::string> WordsOf(const std::vector<PlacedLine>& lines) {
     return words;
 }
 
-// The spaces after each word of `text` (reflowed: a line end joined is one), in word order.
-std::vector<int> SpacesAfterWords(const std::string& text) {
-    std::vector<int> spaces;
-    for (size_t i = 0; i < text.size();) {
-        if (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' ||
-            text[i] == '\f') {
-            ++i;
-            continue;
-        }
-        while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\n' &&
-               text[i] != '\r' && text[i] != '\f')
-            ++i;
-        size_t end = i;
-        while (end < text.size() && (text[end] == ' ' || text[end] == '\t'))
-            ++end;
-        const bool lineEnd = end == text.size() || text[end] == '\n' || text[end] == '\r';
-        spaces.push_back(lineEnd ? 1 : static_cast<int>(end - i));
-    }
-    return spaces;
-}
-
 // Whether line `i` ends its paragraph, as the page shows it: the document's last line, or one
 // followed by an indented line, or by a gap of a blank line (on its page, or at the top of the
 // next).
@@ -138,24 +117,19 @@ TEST_F(ToolReflowTest, AHardWrappedLicenceIsJustifiedToBothMarginsWithEveryWordK
     EXPECT_EQ(Split(text), WordsOf(lines)) << "every word, once, in order";
 
     // A justified line reaches the margin with the space it breaks at: its last word ends at
-    // most one space short, give or take the whole twips the engine rounds its gaps to. A line
-    // broken at the two spaces that end a sentence in the licence ends shorter (the engine
-    // stretches the spaces the line ends with as it stretches the others), and is not held to it.
-    const std::vector<int> spacesAfter = SpacesAfterWords(text);
+    // most one space short, give or take the whole twips the engine rounds its gaps to. That
+    // holds for the lines broken where the licence puts two spaces after a sentence too: the
+    // reflow makes them one, so no second space is left at the line's end to be stretched.
     const double pitch = lines[1].line.top - lines[0].line.top;
     ASSERT_GT(pitch, 10);
     size_t inside = 0;  // lines that are not a paragraph's last
-    size_t wordsBefore = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
         const PdfLine& line = lines[i].line;
-        wordsBefore += line.words.size();
         EXPECT_GE(line.Left(), kLeft - kPositionTolerance);
         EXPECT_LE(line.Right(), kRight + 0.5);
         if (EndsParagraph(lines, i, pitch))
             continue;
         ++inside;
-        if (spacesAfter.at(wordsBefore - 1) > 1)
-            continue;
         EXPECT_GE(line.Right(), kRight - kSpace - 0.5)
             << "page " << lines[i].page + 1 << ", line starting '" << line.words.front().text
             << "' ends at " << line.Right();
