@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/TextWords.h"
 #include "tests/cli/ToolRun.h"
 #include "tests/host/CupsJobs.h"
 #include "tests/host/FileEntries.h"
@@ -27,23 +28,6 @@
 
 namespace impaginatore::testing {
 namespace {
-
-std::vector<std::string> WordsOf(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;)
-        words.push_back(word);
-    return words;
-}
-
-std::string WithoutSpaces(const std::string& text) {
-    std::string kept;
-    for (char c : text) {
-        if (c != ' ' && c != '\n' && c != '\r' && c != '\t' && c != '\f')
-            kept += c;
-    }
-    return kept;
-}
 
 // Where two word lists first differ, for a failure's message.
 std::string FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
@@ -173,8 +157,8 @@ TEST_F(FilterCupsTest, ALicenceIsJustifiedWithTheJobsMargin) {
     for (int page = 0; page < pdf.Pages(); ++page)
         text += pdf.Text(page) + "\n";
     const std::string original = Contents(licence).toStdString();
-    const std::vector<std::string> expected = WordsOf(original);
-    const std::vector<std::string> back = WordsOf(text);
+    const std::vector<std::string> expected = Words(original);
+    const std::vector<std::string> back = Words(text);
     ASSERT_TRUE(expected == back) << FirstDifference(expected, back);
 
     // Each line of the file is laid out on PDF lines that hold its words; all but the last of
@@ -184,7 +168,7 @@ TEST_F(FilterCupsTest, ALicenceIsJustifiedWithTheJobsMargin) {
     size_t next = 0, broken = 0;
     std::istringstream file(original);
     for (std::string fileLine; std::getline(file, fileLine);) {
-        size_t words = WordsOf(fileLine).size();
+        size_t words = Words(fileLine).size();
         const bool indented = !fileLine.empty() && (fileLine[0] == ' ' || fileLine[0] == '\t');
         for (bool first = true; words > 0 && next < lines.size(); first = false) {
             const PdfLine& line = lines[next++];
@@ -240,7 +224,7 @@ TEST_F(FilterCupsTest, GreekAndChineseComeBackAsWrittenOnTheQueuesPaper) {
     ASSERT_EQ(1, pdf.Pages());
     EXPECT_NEAR(612, pdf.PageSize(0).width(), 0.5);
     EXPECT_NEAR(792, pdf.PageSize(0).height(), 0.5);
-    EXPECT_EQ(WithoutSpaces(text), WithoutSpaces(pdf.Text(0)));
+    EXPECT_EQ(Ink(text), Ink(pdf.Text(0)));
     ASSERT_FALSE(pdf.Fonts().empty());
     for (const PdfFontInfo& font : pdf.Fonts())
         EXPECT_TRUE(font.embedded) << font.name;
@@ -269,10 +253,10 @@ TEST_F(FilterCupsTest, ATenMegabyteJobGoesThrough) {
     ASSERT_EQ(0, counted.status) << counted.err;
     const PdfDocument pdf(OutputOf("Filter_Long"));
     EXPECT_EQ(std::stoi(counted.out), pdf.Pages());
-    const std::vector<std::string> first = WordsOf(pdf.Text(0));
+    const std::vector<std::string> first = Words(pdf.Text(0));
     ASSERT_FALSE(first.empty());
     EXPECT_EQ("w1", first.front());
-    const std::vector<std::string> last = WordsOf(pdf.Text(pdf.Pages() - 1));
+    const std::vector<std::string> last = Words(pdf.Text(pdf.Pages() - 1));
     ASSERT_FALSE(last.empty());
     EXPECT_EQ("w" + std::to_string(count), last.back());
 }

@@ -9,10 +9,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/cli/TextWords.h"
 #include "tests/cli/ToolRun.h"
 #include "tests/host/FileEntries.h"
 #include "tests/host/PdfDocument.h"
@@ -29,14 +29,6 @@ constexpr const char* kLetterPpd =
     "*CloseUI: *PageSize\n"
     "*PaperDimension Letter/US Letter: \"612 792\"\n"
     "*PaperDimension A4/A4: \"595 842\"\n";
-
-std::vector<std::string> WordsOf(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;)
-        words.push_back(word);
-    return words;
-}
 
 class FilterRunTest : public ::testing::Test {
   protected:
@@ -57,22 +49,7 @@ class FilterRunTest : public ::testing::Test {
         QStringList arguments = {"17", "someone", "A title", "3", options};
         if (!file.isEmpty())
             arguments << file;
-        process.start(QStringLiteral(IMPAGINATORE_FILTER), arguments);
-        ToolResult result;
-        if (!process.waitForStarted(10000))
-            return result;
-        process.write(input);
-        process.closeWriteChannel();
-        if (!process.waitForFinished(120000)) {
-            process.kill();
-            process.waitForFinished();
-            return result;
-        }
-        result.out = process.readAllStandardOutput().toStdString();
-        result.err = process.readAllStandardError().toStdString();
-        if (process.exitStatus() == QProcess::NormalExit)
-            result.status = process.exitCode();
-        return result;
+        return RunToEnd(process, QStringLiteral(IMPAGINATORE_FILTER), arguments, input, 120000);
     }
 
     // The PDF of a run, kept in the folder for poppler.
@@ -139,7 +116,7 @@ TEST_F(FilterRunTest, MarginsAlignmentAndSizeReachThePage) {
     }
     EXPECT_GE(lines.front().top, 90 - 0.5);
     EXPECT_LT(lines.back().Right(), sheetRight - 5);
-    EXPECT_EQ(WordsOf(text), WordsOf(pdf.Text(0)));
+    EXPECT_EQ(Words(text), Words(pdf.Text(0)));
 }
 
 TEST_F(FilterRunTest, StandardInputUnderABareEnvironmentGivesTheTextBackInASerifFace) {
@@ -160,7 +137,7 @@ TEST_F(FilterRunTest, StandardInputUnderABareEnvironmentGivesTheTextBackInASerif
     const ToolResult result = Run("", {}, input, environment, /*bare=*/true);
     ASSERT_EQ(0, result.status) << result.err;
     const PdfDocument pdf(Keep(result, "stdin.pdf"));
-    EXPECT_EQ(WordsOf("Café crème and more words A second line"), WordsOf(pdf.Text(0)));
+    EXPECT_EQ(Words("Café crème and more words A second line"), Words(pdf.Text(0)));
     const std::vector<PdfFontInfo> fonts = pdf.Fonts();
     ASSERT_FALSE(fonts.empty());
     for (const PdfFontInfo& font : fonts) {
@@ -189,7 +166,7 @@ TEST_F(FilterRunTest, WithoutLiberationSerifTheFaceIsDejaVuSerif) {
     ASSERT_FALSE(pdf.Fonts().empty());
     for (const PdfFontInfo& font : pdf.Fonts())
         EXPECT_NE(std::string::npos, font.name.find("DejaVuSerif")) << font.name;
-    EXPECT_EQ(WordsOf("In another face"), WordsOf(pdf.Text(0)));
+    EXPECT_EQ(Words("In another face"), Words(pdf.Text(0)));
 }
 
 TEST_F(FilterRunTest, BadJobsEndWithAnErrorLineAndNoPdf) {
@@ -301,7 +278,7 @@ TEST_F(FilterRunTest, StandardInputIsCheckedAndPrintedWhole) {
                 back.push_back(word.text);
         }
     }
-    EXPECT_TRUE(WordsOf(text) == back) << back.size() << " words back";
+    EXPECT_TRUE(Words(text) == back) << back.size() << " words back";
 }
 
 TEST_F(FilterRunTest, AWrongCommandLineIsRefused) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tests/cli/ToolRun.h"
+#include "tests/host/FileEntries.h"
 #include "tests/host/PdfDocument.h"
 #include "tests/host/TestPictures.h"
 
@@ -67,9 +68,7 @@ class ToolBadInputTest : public ::testing::Test {
     QString Path(const QString& name) const { return QDir(dir_.path()).filePath(name); }
 
     void Write(const QString& name, const QByteArray& bytes) const {
-        QFile file(Path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(bytes.size(), file.write(bytes));
+        ASSERT_TRUE(WriteFile(Path(name), bytes));
     }
 
     ToolResult Run(const QStringList& arguments, const QByteArray& input = {}) const {

@@ -12,36 +12,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <string>
 #include <vector>
 
+#include "tests/cli/FivePages.h"
 #include "tests/cli/ToolRun.h"
 #include "tests/host/CupsJobs.h"
 #include "tests/host/PdfDocument.h"
+#include "tests/host/PrivateCupsdScript.h"
 
 namespace impaginatore::testing {
 namespace {
-
-// Five pages, "page N" on page N.
-QByteArray FivePages() {
-    QByteArray text;
-    for (int page = 1; page <= 5; ++page)
-        text += (page > 1 ? "\f" : "") + QByteArray("page ") + QByteArray::number(page) + "\n";
-    return text;
-}
-
-std::vector<int> PageNumbers(const PdfDocument& document) {
-    std::vector<int> numbers;
-    for (int page = 0; page < document.Pages(); ++page) {
-        const std::string text = document.Text(page);
-        const size_t at = text.find("page ");
-        numbers.push_back(at == std::string::npos ? -1 : std::atoi(text.c_str() + at + 5));
-    }
-    return numbers;
-}
 
 class ToolCupsChoicesTest : public ::testing::Test {
   protected:
@@ -68,16 +51,7 @@ class ToolCupsChoicesTest : public ::testing::Test {
     }
 
     QString Socket() const { return server_ + QStringLiteral("/cups.sock"); }
-    QString Script(const QString& action) const {
-        QProcess process;
-        process.start(QStringLiteral("bash"),
-                      {QStringLiteral(IMPAGINATORE_PRIVATE_CUPSD), action, server_});
-        if (!process.waitForFinished(60000)) {
-            process.kill();
-            process.waitForFinished();
-        }
-        return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-    }
+    QString Script(const QString& action) const { return RunPrivateCupsdScript(action, server_); }
 
     // Prints five.txt with `arguments` and returns the job's attributes once CUPS is done with
     // it; 0 in `jobId` when the tool did not send it.

@@ -25,6 +25,7 @@
 #include "tests/cli/ToolRun.h"
 #include "tests/host/CupsJobs.h"
 #include "tests/host/FreezingRelay.h"
+#include "tests/host/PrivateCupsdScript.h"
 
 namespace impaginatore::testing {
 namespace {
@@ -71,16 +72,7 @@ class ToolCupsStopTest : public ::testing::Test {
     }
 
     QString Socket() const { return server_ + QStringLiteral("/cups.sock"); }
-    QString Script(const QString& action) const {
-        QProcess process;
-        process.start(QStringLiteral("bash"),
-                      {QStringLiteral(IMPAGINATORE_PRIVATE_CUPSD), action, server_});
-        if (!process.waitForFinished(60000)) {
-            process.kill();
-            process.waitForFinished();
-        }
-        return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-    }
+    QString Script(const QString& action) const { return RunPrivateCupsdScript(action, server_); }
 
     QTemporaryDir dir_;
     QString server_;

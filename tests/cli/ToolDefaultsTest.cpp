@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/cli/ToolRun.h"
+#include "tests/host/FileEntries.h"
 #include "tests/host/PdfDocument.h"
 
 namespace impaginatore::testing {
@@ -45,9 +46,7 @@ class ToolDefaultsTest : public ::testing::Test {
   protected:
     QString Path(const QString& name) const { return QDir(dir_.path()).filePath(name); }
     void Write(const QString& name, const std::string& bytes) const {
-        QFile file(Path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        ASSERT_TRUE(WriteFile(Path(name), QByteArray::fromStdString(bytes)));
     }
     QTemporaryDir dir_;
 };

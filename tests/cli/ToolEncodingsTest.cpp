@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/TextWords.h"
 #include "tests/cli/ToolRun.h"
+#include "tests/host/FileEntries.h"
 
 namespace impaginatore::testing {
 namespace {
@@ -56,17 +58,6 @@ QByteArray Iconv(const QByteArray& bytes, const QString& from, const QString& to
     return System("iconv", {"-f", from, "-t", to}, bytes).out;
 }
 
-// The text without its white space: what the characters are and their order, whatever
-// pdftotext makes of the gaps between words and lines.
-std::string Ink(const QByteArray& text) {
-    std::string ink;
-    for (char c : text.toStdString()) {
-        if (c != ' ' && c != '\n' && c != '\r' && c != '\f' && c != '\t')
-            ink += c;
-    }
-    return ink;
-}
-
 // How many characters UTF-8 bytes hold.
 size_t CodePoints(const QByteArray& utf8) {
     size_t count = 0;
@@ -80,9 +71,7 @@ class ToolEncodingsTest : public ::testing::Test {
     QString Path(const QString& name) const { return QDir(dir_.path()).filePath(name); }
 
     void Write(const QString& name, const QByteArray& bytes) const {
-        QFile file(Path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(bytes.size(), file.write(bytes));
+        ASSERT_TRUE(WriteFile(Path(name), bytes));
     }
 
     // Prints with `arguments` into out.pdf, `input` on standard input, and reads its text back

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/TextWords.h"
 #include "tests/cli/ToolRun.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/PdfDocument.h"
@@ -51,23 +52,6 @@ std::vector<std::string> WordsOf(const PdfDocument& pdf) {
                 words.push_back(word.text);
         }
     }
-    return words;
-}
-
-std::vector<std::string> Split(const std::string& text) {
-    std::vector<std::string> words;
-    std::string word;
-    for (char c : text) {
-        if (c == ' ' || c == '\n' || c == '\r' || c == '\f') {
-            if (!word.empty())
-                words.push_back(word);
-            word.clear();
-        } else {
-            word += c;
-        }
-    }
-    if (!word.empty())
-        words.push_back(word);
     return words;
 }
 
@@ -268,7 +252,7 @@ TEST_F(ToolEndToEndTest, FitAndCountPagesAgreeWithThePrint) {
         const size_t fitting = std::stoul(fit.out);
         EXPECT_EQ(std::to_string(fitting) + " of " + std::to_string(text.size()) + "\n", fit.out);
         // The words that end within the fitting characters are those of the first page.
-        const std::vector<std::string> fitted = Split(text.substr(0, fitting));
+        const std::vector<std::string> fitted = Words(text.substr(0, fitting));
         ASSERT_FALSE(fitted.empty());
         std::vector<std::string> firstPage;
         for (const PdfLine& line : pdf.Lines(0)) {
@@ -290,7 +274,7 @@ TEST_F(ToolEndToEndTest, TextBesideAPictureThenBelowItPrintsEveryWordOnce) {
     WritePicture("picture.png", 240, 360);  // 2.5 x 3.75 inches at 96 dpi
     const PdfDocument pdf = Print(kCmMargins + QStringList{"--picture-beside", "picture.png",
                                                            "--align", "justify", "text.txt"});
-    EXPECT_EQ(Split(text), WordsOf(pdf)) << "every word once, in order";
+    EXPECT_EQ(Words(text), WordsOf(pdf)) << "every word once, in order";
 
     // The picture sits at the top right between the margins; the lines beside it end before it
     // and the lines below it use the whole width.
@@ -360,7 +344,7 @@ TEST_F(ToolEndToEndTest, HeadersAndFootersFrameEveryPageAndLoseNoWord) {
             EXPECT_GT(last.Right(), kRight - kSpace);
         }
     }
-    EXPECT_EQ(Split(text), body);
+    EXPECT_EQ(Words(text), body);
 }
 
 // Beside a picture a word longer than the room is split where the query says: the character
@@ -379,7 +363,7 @@ TEST_F(ToolEndToEndTest, AWordSplitBesideAPictureContinuesBelowIt) {
     for (const std::string& word : WordsOf(pdf))
         printed += word;
     std::string expected;
-    for (const std::string& word : Split(text))
+    for (const std::string& word : Words(text))
         expected += word;
     EXPECT_EQ(expected, printed);
     const double pictureLeft = kRight - 360, pictureBottom = kTop + 36;
@@ -719,7 +703,7 @@ TEST_F(ToolEndToEndTest, TheReadmePrintsEveryCharacter) {
     const ToolResult result = Run({QStringLiteral(IMPAGINATORE_README), "-o", "readme.pdf"});
     ASSERT_EQ(0, result.status) << result.err;
     std::string expected, printed;
-    for (const std::string& word : Split(text))
+    for (const std::string& word : Words(text))
         expected += word;
     for (const std::string& word : WordsOf(PdfDocument(Path("readme.pdf"))))
         printed += word;

@@ -52,25 +52,11 @@ class ToolOutputFilesTest : public ::testing::Test {
                              const QString& outputFile,
                              QIODevice::OpenMode outputMode = QIODevice::Truncate) const {
         QProcess process;
-        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-        variables.insert(QStringLiteral("IMPAGINATORE_PDF_DIR"), dir_.path());
-        process.setProcessEnvironment(variables);
-        process.setWorkingDirectory(dir_.path());
+        SetUpImpagina(process, dir_.path());
         process.setStandardInputFile(inputFile.isEmpty() ? QProcess::nullDevice() : inputFile);
         if (!outputFile.isEmpty())
             process.setStandardOutputFile(outputFile, outputMode);
-        process.start(QStringLiteral(IMPAGINATORE_TOOL), arguments);
-        ToolResult result;
-        if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
-            process.kill();
-            process.waitForFinished();
-            return result;
-        }
-        result.out = process.readAllStandardOutput().toStdString();
-        result.err = process.readAllStandardError().toStdString();
-        if (process.exitStatus() == QProcess::NormalExit)
-            result.status = process.exitCode();
-        return result;
+        return RunToEnd(process, QStringLiteral(IMPAGINATORE_TOOL), arguments, {}, 60000);
     }
 
     QTemporaryDir dir_;

@@ -10,30 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/FivePages.h"
 #include "tests/cli/ToolRun.h"
 #include "tests/host/PdfDocument.h"
 
 namespace impaginatore::testing {
 namespace {
-
-// Five pages, "page N" on page N: each a form feed after the last.
-QByteArray FivePages() {
-    QByteArray text;
-    for (int page = 1; page <= 5; ++page)
-        text += (page > 1 ? "\f" : "") + QByteArray("page ") + QByteArray::number(page) + "\n";
-    return text;
-}
-
-// The number after "page" on each page of the file, -1 for a page without one.
-std::vector<int> PageNumbers(const PdfDocument& document) {
-    std::vector<int> numbers;
-    for (int page = 0; page < document.Pages(); ++page) {
-        const std::string text = document.Text(page);
-        const size_t at = text.find("page ");
-        numbers.push_back(at == std::string::npos ? -1 : std::atoi(text.c_str() + at + 5));
-    }
-    return numbers;
-}
 
 class ToolPrintingOptionsTest : public ::testing::Test {
   protected:

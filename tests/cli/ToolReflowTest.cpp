@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/TextWords.h"
 #include "tests/cli/ToolRun.h"
+#include "tests/host/FileEntries.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/PdfDocument.h"
 
@@ -26,23 +28,6 @@ constexpr double kLeft = 1134 / 20.0, kRight = kPageWidth - kLeft, kTop = 1134 /
 constexpr double kSpace = 11 * 0.25;  // a space of Liberation Serif at 11 points
 const QStringList kLayout = {"--margins",        "2,2,2,2", "--unit", "cm",      "--font",
                              "Liberation Serif", "--size",  "11",     "--align", "justify"};
-
-std::vector<std::string> Split(const std::string& text) {
-    std::vector<std::string> words;
-    std::string word;
-    for (const char c : text) {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
-            if (!word.empty())
-                words.push_back(word);
-            word.clear();
-        } else {
-            word += c;
-        }
-    }
-    if (!word.empty())
-        words.push_back(word);
-    return words;
-}
 
 struct PlacedLine {
     int page = 0;
@@ -86,9 +71,7 @@ class ToolReflowTest : public ::testing::Test {
     QString Path(const QString& name) const { return QDir(dir_.path()).filePath(name); }
 
     void Write(const QString& name, const std::string& bytes) const {
-        QFile file(Path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        ASSERT_TRUE(WriteFile(Path(name), QByteArray::fromStdString(bytes)));
     }
 
     ToolResult Run(const QStringList& arguments) const {
@@ -114,7 +97,7 @@ TEST_F(ToolReflowTest, AHardWrappedLicenceIsJustifiedToBothMarginsWithEveryWordK
         Print(kLayout + QStringList{"--reflow", QStringLiteral(IMPAGINATORE_CLI_DATA "/GPL-3.txt")},
               "reflowed.pdf");
     ASSERT_GT(lines.size(), 100u);
-    EXPECT_EQ(Split(text), WordsOf(lines)) << "every word, once, in order";
+    EXPECT_EQ(Words(text), WordsOf(lines)) << "every word, once, in order";
 
     // A justified line reaches the margin with the space it breaks at: its last word ends at
     // most one space short, give or take the whole twips the engine rounds its gaps to. That
@@ -139,7 +122,7 @@ TEST_F(ToolReflowTest, AHardWrappedLicenceIsJustifiedToBothMarginsWithEveryWordK
     // The same licence without --reflow: each line is a paragraph, ending short of the margin.
     const std::vector<PlacedLine> kept = Print(
         kLayout + QStringList{QStringLiteral(IMPAGINATORE_CLI_DATA "/GPL-3.txt")}, "kept.pdf");
-    EXPECT_EQ(Split(text), WordsOf(kept));
+    EXPECT_EQ(Words(text), WordsOf(kept));
     size_t reaching = 0;
     for (const PlacedLine& placed : kept)
         reaching += placed.line.Right() >= kRight - kSpace ? 1 : 0;

@@ -5,8 +5,7 @@
 
 namespace impaginatore::testing {
 
-bool StartImpagina(QProcess& process, const QStringList& arguments, const QString& folder,
-                   const QStringList& environment) {
+void SetUpImpagina(QProcess& process, const QString& folder, const QStringList& environment) {
     QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
     variables.insert(QStringLiteral("IMPAGINATORE_PDF_DIR"), folder);
     for (const QString& setting : environment) {
@@ -19,19 +18,28 @@ bool StartImpagina(QProcess& process, const QStringList& arguments, const QStrin
     }
     process.setProcessEnvironment(variables);
     process.setWorkingDirectory(folder);
+}
+
+bool StartImpagina(QProcess& process, const QStringList& arguments, const QString& folder,
+                   const QStringList& environment) {
+    SetUpImpagina(process, folder, environment);
     process.start(QStringLiteral(IMPAGINATORE_TOOL), arguments);
     return process.waitForStarted(10000);
 }
 
-ToolResult RunImpagina(const QStringList& arguments, const QString& folder, const QByteArray& input,
-                       const QStringList& environment) {
-    QProcess process;
+ToolResult RunToEnd(QProcess& process, const QString& program, const QStringList& arguments,
+                    const QByteArray& input, int timeoutMs) {
     ToolResult result;
-    if (!StartImpagina(process, arguments, folder, environment))
+    process.start(program, arguments);
+    if (!process.waitForStarted(10000)) {
+        process.kill();
+        process.waitForFinished();
         return result;
-    process.write(input);
+    }
+    if (!input.isEmpty())
+        process.write(input);
     process.closeWriteChannel();
-    if (!process.waitForFinished(60000)) {
+    if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished();
         return result;
@@ -41,6 +49,13 @@ ToolResult RunImpagina(const QStringList& arguments, const QString& folder, cons
     if (process.exitStatus() == QProcess::NormalExit)
         result.status = process.exitCode();
     return result;
+}
+
+ToolResult RunImpagina(const QStringList& arguments, const QString& folder, const QByteArray& input,
+                       const QStringList& environment) {
+    QProcess process;
+    SetUpImpagina(process, folder, environment);
+    return RunToEnd(process, QStringLiteral(IMPAGINATORE_TOOL), arguments, input, 60000);
 }
 
 }  // namespace impaginatore::testing

@@ -58,17 +58,7 @@ class ToolStandardOutputTest : public ::testing::Test {
         process.setWorkingDirectory(dir_.path());
         process.setStandardInputFile(QProcess::nullDevice());
         process.setStandardOutputFile(output, mode);
-        process.start(QStringLiteral(IMPAGINATORE_TOOL), arguments);
-        ToolResult result;
-        if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
-            process.kill();
-            process.waitForFinished();
-            return result;
-        }
-        result.err = process.readAllStandardError().toStdString();
-        if (process.exitStatus() == QProcess::NormalExit)
-            result.status = process.exitCode();
-        return result;
+        return RunToEnd(process, QStringLiteral(IMPAGINATORE_TOOL), arguments, {}, 60000);
     }
 
     QTemporaryDir dir_;

@@ -13,30 +13,7 @@ set -euo pipefail
 action=${1:?start or stop}
 dir=${2:?folder for the server}
 
-wait_for() {  # wait_for SECONDS COMMAND...: retry COMMAND every 0.1 s for at most SECONDS
-    local tries=$(($1 * 10))
-    shift
-    for ((i = 0; i < tries; i++)); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-stop() {
-    [[ -f "$dir/cupsd.pid" ]] || { [[ -L "$dir" ]] && rm -rf "$(readlink -f "$dir")" && rm -f "$dir"; return 0; }
-    local pid
-    pid=$(cat "$dir/cupsd.pid")
-    if kill -0 "$pid" 2>/dev/null; then
-        kill -TERM "$pid"
-        wait_for 10 bash -c "! kill -0 $pid" || kill -KILL "$pid" 2>/dev/null || true
-    fi
-    rm -f "$dir/cupsd.pid"
-    if [[ -L "$dir" ]]; then
-        rm -rf "$(readlink -f "$dir")"
-        rm -f "$dir"
-    fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../host/cupsd-functions.sh"
 
 write_ppd() {  # a PDF printer with A4 and Letter; the final format is the filter's PDF
     cat >"$1" <<'PPD'
@@ -83,12 +60,8 @@ PPD
 
 start() {
     local filter=${3:?the filter program} convs=${4:?the .convs file} fonts=${5:?fonts.conf}
-    stop
-    rm -rf "$dir"
-    mkdir -p "$(dirname "$dir")"
-    ln -s "$(mktemp -d /tmp/impaginatore-filter-cupsd.XXXXXX)" "$dir"
-    dir=$(readlink -f "$dir")
-    mkdir -p "$dir"/{etc/ppd,spool/tmp,cache,state,log,out,bin/filter}
+    make_server_folder impaginatore-filter-cupsd
+    mkdir -p "$dir/bin/filter"
     if [[ $(id -u) -ne 0 ]]; then
         echo "filter-cupsd: not root, no CUPS server started; the filter's CUPS tests will skip"
         return 0
@@ -103,59 +76,12 @@ start() {
     install -o root -g root -m 0755 "$filter" "$dir/bin/filter/impagina-texttopdf"
     install -o root -g root -m 0644 "$convs" "$dir/etc/"
     write_ppd "$dir/impaginatore-filter-test.ppd"
-    chgrp -R lp "$dir/spool" "$dir/cache" "$dir/state" "$dir/out"
-    chmod 0770 "$dir/spool" "$dir/spool/tmp" "$dir/out"
-    chmod 0755 "$dir" "$dir/bin" "$dir/bin/filter"
+    open_to_lp
+    chmod 0755 "$dir/bin" "$dir/bin/filter"
 
-    cat >"$dir/etc/cups-files.conf" <<CONF
-ServerRoot $dir/etc
-RequestRoot $dir/spool
-TempDir $dir/spool/tmp
-CacheDir $dir/cache
-StateDir $dir/state
-AccessLog $dir/log/access_log
-ErrorLog $dir/log/error_log
-PageLog $dir/log/page_log
-ServerBin $dir/bin
-DataDir /usr/share/cups
-FileDevice Yes
-SystemGroup root
-User lp
-Group lp
-SetEnv FONTCONFIG_FILE $fonts
-SetEnv PAPERSIZE a4
-CONF
-    cat >"$dir/etc/cupsd.conf" <<CONF
-Listen $dir/cups.sock
-LogLevel debug
-MaxLogSize 0
-PreserveJobFiles Yes
-PreserveJobHistory Yes
-Browsing No
-WebInterface No
-IdleExitTimeout 0
-<Location />
-  Order allow,deny
-  Allow all
-</Location>
-<Policy default>
-  <Limit All>
-    Order allow,deny
-    Allow all
-  </Limit>
-</Policy>
-CONF
-
-    cupsd -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" \
-        </dev/null >"$dir/log/cupsd.out" 2>&1 &
-    echo $! >"$dir/cupsd.pid"
-    export CUPS_SERVER="$dir/cups.sock"
-    if ! wait_for 20 bash -c 'lpstat -r | grep -q "is running"'; then
-        echo "filter-cupsd: cupsd did not start" >&2
-        cat "$dir/log/cupsd.out" "$dir/log/error_log" >&2 2>/dev/null || true
-        stop
-        return 1
-    fi
+    write_cups_files_conf "$dir/bin" "SetEnv FONTCONFIG_FILE $fonts" "SetEnv PAPERSIZE a4"
+    write_cupsd_conf debug "MaxLogSize 0"
+    launch_cupsd filter-cupsd || return 1
     # A queue per test, so that tests running side by side do not share an output file.
     for queue in Filter_Text Filter_Reflow Filter_Unicode Filter_Long Filter_Binary; do
         lpadmin -p "$queue" -E -v "file://$dir/out/$queue.pdf" -P "$dir/impaginatore-filter-test.ppd" \
@@ -167,6 +93,6 @@ CONF
 
 case "$action" in
     start) start "$@" ;;
-    stop) stop ;;
+    stop) stop_cupsd ;;
     *) echo "usage: $0 start|stop DIR [FILTER CONVS FONTS_CONF]" >&2; exit 2 ;;
 esac

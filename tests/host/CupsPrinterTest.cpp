@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 #include <QUrl>
@@ -24,6 +23,7 @@
 #include "tests/host/CupsJobs.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/PdfDocument.h"
+#include "tests/host/PrivateCupsdScript.h"
 
 namespace impaginatore::testing {
 namespace {
@@ -373,16 +373,7 @@ class OwnCupsd {
     }
 
   private:
-    QString Script(const QString& action) const {
-        QProcess process;
-        process.start(QStringLiteral("bash"),
-                      {QStringLiteral(IMPAGINATORE_PRIVATE_CUPSD), action, dir_});
-        if (!process.waitForFinished(60000)) {
-            process.kill();
-            process.waitForFinished();
-        }
-        return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-    }
+    QString Script(const QString& action) const { return RunPrivateCupsdScript(action, dir_); }
 
     QString dir_;
 };

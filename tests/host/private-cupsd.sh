@@ -12,92 +12,18 @@ action=${1:?start or stop}
 dir=${2:?folder for the server}
 ppd=/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
 
-wait_for() {  # wait_for SECONDS COMMAND...: retry COMMAND every 0.1 s for at most SECONDS
-    local tries=$(($1 * 10))
-    shift
-    for ((i = 0; i < tries; i++)); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-stop() {
-    [[ -f "$dir/cupsd.pid" ]] || return 0
-    local pid
-    pid=$(cat "$dir/cupsd.pid")
-    if kill -0 "$pid" 2>/dev/null; then
-        kill -TERM "$pid"
-        wait_for 10 bash -c "! kill -0 $pid" || kill -KILL "$pid" 2>/dev/null || true
-    fi
-    rm -f "$dir/cupsd.pid"
-    if [[ -L "$dir" ]]; then
-        rm -rf "$(readlink -f "$dir")"
-        rm -f "$dir"
-    fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/cupsd-functions.sh"
 
 start() {
-    stop
-    rm -rf "$dir"
-    mkdir -p "$(dirname "$dir")"
-    ln -s "$(mktemp -d /tmp/impaginatore-cupsd.XXXXXX)" "$dir"
-    dir=$(readlink -f "$dir")
-    mkdir -p "$dir"/{etc/ppd,spool/tmp,cache,state,log,out}
+    make_server_folder impaginatore-cupsd
     if [[ $(id -u) -ne 0 ]]; then
         echo "private-cupsd: not root, no CUPS server started; the CUPS tests will skip"
         return 0
     fi
-    chgrp -R lp "$dir/spool" "$dir/cache" "$dir/state" "$dir/out"
-    chmod 0770 "$dir/spool" "$dir/spool/tmp" "$dir/out"
-    chmod 0755 "$dir"
-
-    cat >"$dir/etc/cups-files.conf" <<CONF
-ServerRoot $dir/etc
-RequestRoot $dir/spool
-TempDir $dir/spool/tmp
-CacheDir $dir/cache
-StateDir $dir/state
-AccessLog $dir/log/access_log
-ErrorLog $dir/log/error_log
-PageLog $dir/log/page_log
-ServerBin /usr/lib/cups
-DataDir /usr/share/cups
-FileDevice Yes
-SystemGroup root
-User lp
-Group lp
-CONF
-    cat >"$dir/etc/cupsd.conf" <<CONF
-Listen $dir/cups.sock
-LogLevel warn
-PreserveJobFiles Yes
-PreserveJobHistory Yes
-Browsing No
-WebInterface No
-IdleExitTimeout 0
-<Location />
-  Order allow,deny
-  Allow all
-</Location>
-<Policy default>
-  <Limit All>
-    Order allow,deny
-    Allow all
-  </Limit>
-</Policy>
-CONF
-
-    cupsd -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" \
-        </dev/null >"$dir/log/cupsd.out" 2>&1 &
-    echo $! >"$dir/cupsd.pid"
-    export CUPS_SERVER="$dir/cups.sock"
-    if ! wait_for 20 bash -c 'lpstat -r | grep -q "is running"'; then
-        echo "private-cupsd: cupsd did not start" >&2
-        cat "$dir/log/cupsd.out" "$dir/log/error_log" >&2 2>/dev/null || true
-        stop
-        return 1
-    fi
+    open_to_lp
+    write_cups_files_conf /usr/lib/cups
+    write_cupsd_conf warn
+    launch_cupsd private-cupsd || return 1
 
     # Test queues, in CUPS's (alphabetical) order. Impaginatore_Test is the default. The long
     # name does not fit the 32 bytes of a device-mode block's name field. Every queue's default
@@ -117,6 +43,6 @@ CONF
 
 case "$action" in
     start) start ;;
-    stop) stop ;;
+    stop) stop_cupsd ;;
     *) echo "usage: $0 start|stop DIR" >&2; exit 2 ;;
 esac
