@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "host/printing/DeviceText.h"
+#include "host/printing/TabStops.h"
 #include "pdf/LineText.h"
 #include "pdf/PdfJob.h"
 #include "surface/HostError.h"
@@ -199,11 +200,20 @@ void PrinterSurface::Output(Draw&& draw) {
 
 void PrinterSurface::Print(std::u32string_view text) {
     const QFontMetricsF& metrics = Metrics().Metrics(CurrentFont());
-    const std::vector<TwipMetrics::Piece> pieces = Metrics().Pieces(CurrentFont(), text);
+    // A text without tabs is one piece at the baseline, and its width is asked only when it is
+    // drawn shaped: most lines are drawn from the cached advances, which place the glyphs
+    // without a separate measurement of the line.
+    const bool tabbed = FindTab(text) != std::u32string_view::npos;
+    const std::vector<TwipMetrics::Piece> pieces =
+        tabbed ? Metrics().Pieces(CurrentFont(), text) : std::vector<TwipMetrics::Piece>();
     Output([&] {
         job_->pdf->SetColour(DecodeColour(ForeColor()));
         // The baseline: the text's top is one ascent above it.
         const QPointF baseline(CurrentX(), CurrentY() + metrics.ascent());
+        if (!tabbed) {
+            DrawPiece(text, baseline, std::nullopt);
+            return;
+        }
         for (const TwipMetrics::Piece& piece : pieces) {
             const QPointF origin = baseline + QPointF(piece.x, 0);
             // A tab is drawn as a space where it starts, so that the text copies with whitespace
@@ -218,13 +228,19 @@ void PrinterSurface::Print(std::u32string_view text) {
     AdvanceLine();
 }
 
-void PrinterSurface::DrawPiece(std::u32string_view text, QPointF origin, double advance) {
+void PrinterSurface::DrawPiece(std::u32string_view text, QPointF origin,
+                               std::optional<double> advance) {
     pdf::PdfJob& pdf = *job_->pdf;
     // Glyphs placed by the cached advances when they measure this text, so the text is not
     // shaped again; else the text as the device shapes it.
     const std::optional<QGlyphRun> run = Metrics().GlyphRun(CurrentFont(), text);
+    // The width for an underline, measured as the line was when the caller had not.
+    const auto shaped = [&] {
+        DrawShaped(text, origin,
+                   advance ? *advance : Metrics().Pieces(CurrentFont(), text).front().width);
+    };
     if (!run) {
-        DrawShaped(text, origin, advance);
+        shaped();
         return;
     }
     const QRawFont face = run->rawFont();
@@ -236,7 +252,7 @@ void PrinterSurface::DrawPiece(std::u32string_view text, QPointF origin, double 
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
         const char16_t unit = AdvanceTable::SimpleUnit(text[static_cast<size_t>(i)]);
         if (!font.TakeText(glyphs[i], std::u16string_view(&unit, 1))) {
-            DrawShaped(text, origin, advance);
+            shaped();
             return;
         }
     }

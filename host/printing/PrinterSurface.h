@@ -182,8 +182,9 @@ class PrinterSurface : public TwipSurface {
     void OutputStep(Step&& step);
     const QImage& ImageOf(const Picture& picture);
     // Draws text without tabs with the start of its baseline at `origin`; `advance` is the
-    // width it was measured to take, which an underline spans.
-    void DrawPiece(std::u32string_view text, QPointF origin, double advance);
+    // width it was measured to take, which an underline spans, or nothing when it was not
+    // measured: then it is measured only if the text is drawn shaped.
+    void DrawPiece(std::u32string_view text, QPointF origin, std::optional<double> advance);
     // Text that the cached advances do not place, or underlined or struck out: shaped by Qt
     // with its fallback faces, as QPainter::drawText would draw it.
     void DrawShaped(std::u32string_view text, QPointF baseline, double advance);

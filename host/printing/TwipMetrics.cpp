@@ -36,9 +36,7 @@ TwipMetrics::TwipMetrics()
 
 TwipMetrics::~TwipMetrics() = default;
 
-void TwipMetrics::Refresh(const std::shared_ptr<StdFont>& font) {
-    if (metrics_ && cachedFont_ == font && cachedRevision_ == font->Revision())
-        return;
+void TwipMetrics::Rebuild(const std::shared_ptr<StdFont>& font) {
     QFont next(ToQFont(*font), device_.get());
     // Another font object that asks for the same Qt font (each engine of a job has its own)
     // measures the same: the tables made for it, and the probe of its shaping, are kept.
@@ -171,11 +169,11 @@ int64_t TwipMetrics::WalkPieces(std::u32string_view text, size_t firstTab, Step&
     }
 }
 
-size_t TwipMetrics::NextTab(std::u32string_view text, size_t from) {
+size_t TwipMetrics::SearchTab(std::u32string_view text, size_t from) {
     constexpr size_t kNone = std::u32string_view::npos;
     if (!hinting_ || text.empty() || text.data() < hinted_.data() ||
         text.data() + text.size() > hinted_.data() + hinted_.size()) {
-        return text.find(U'\t', from);
+        return FindTab(text, from);
     }
     const auto offset = static_cast<size_t>(text.data() - hinted_.data());
     const size_t at = offset + from;
@@ -183,7 +181,7 @@ size_t TwipMetrics::NextTab(std::u32string_view text, size_t from) {
     // or after it, and only as far as the first that is.
     if (tabs_.empty() || tabs_.back() < at) {
         while (tabsScanned_ < hinted_.size()) {
-            const size_t tab = hinted_.find(U'\t', tabsScanned_);
+            const size_t tab = FindTab(hinted_, tabsScanned_);
             if (tab == kNone) {
                 tabsScanned_ = hinted_.size();
                 break;

@@ -77,12 +77,27 @@ class TwipMetrics {
     QPaintDevice* Device() const;
 
   private:
-    void Refresh(const std::shared_ptr<StdFont>& font);
+    // Inline, as every measurement asks it and the font hardly ever changes.
+    void Refresh(const std::shared_ptr<StdFont>& font) {
+        if (!metrics_ || cachedFont_ != font || cachedRevision_ != font->Revision())
+            Rebuild(font);
+    }
+    void Rebuild(const std::shared_ptr<StdFont>& font);
     // Width in 1/64 twip of text without tabs.
     int64_t PieceWidth(std::u32string_view text);
     // Index in `text` of its first tab at or after `from`, or npos. Views into the announced
     // text find them in tabs_, so the rest of a long paragraph is not searched at every line.
-    size_t NextTab(std::u32string_view text, size_t from);
+    size_t NextTab(std::u32string_view text, size_t from) {
+        // Once the announced text is searched through without finding a tab, no view into it
+        // has one: answered here, as every measurement asks.
+        if (hinting_ && tabs_.empty() && tabsScanned_ == hinted_.size() && !text.empty() &&
+            text.data() >= hinted_.data() &&
+            text.data() + text.size() <= hinted_.data() + hinted_.size()) {
+            return std::u32string_view::npos;
+        }
+        return SearchTab(text, from);
+    }
+    size_t SearchTab(std::u32string_view text, size_t from);
     // Runs `step(piece, isTab, x, width)` over the pieces of a text that has a tab, with the
     // piece's start and advance in 1/64 twip, and gives back the text's width.
     template <typename Step>

@@ -63,6 +63,30 @@ TEST(TabStops, ATabAdvancesToTheFirstStopAfterWhereItStarts) {
     }
 }
 
+TEST(TabStops, TheTabSearchFindsTheFirstTabFromAnyStart) {
+    // Every place of one or two tabs in texts of up to 40 characters, searched from every start:
+    // tabs on either side of the blocks the search looks at together, in the tail after the last
+    // whole block, and before the start, where they must not be found.
+    for (size_t length = 0; length <= 40; ++length) {
+        for (size_t first = 0; first <= length; ++first) {
+            for (const size_t second : {length, first + 1, first + 16, length - 1}) {
+                std::u32string text(length, U'a');
+                if (first < length)
+                    text[first] = U'\t';
+                if (second > first && second < length)
+                    text[second] = U'\t';
+                for (size_t from = 0; from <= length; ++from) {
+                    SCOPED_TRACE(::testing::Message() << "length " << length << ", tabs at "
+                                                      << first << " and " << second << ", from "
+                                                      << from);
+                    EXPECT_EQ(std::u32string_view(text).find(U'\t', from),
+                              host::FindTab(text, from));
+                }
+            }
+        }
+    }
+}
+
 TEST(TabStops, TheTabSizeIsAtLeastOneSpace) {
     for (const int spaces : {0, -1, -8}) {
         SCOPED_TRACE(spaces);
