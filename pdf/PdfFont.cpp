@@ -19,8 +19,6 @@ namespace {
 constexpr int kFixedPitch = 1;
 constexpr int kSymbolic = 4;  // glyphs addressed by id, not a standard Latin character set
 constexpr int kItalic = 64;
-// In the table of one-unit texts: the glyph's text is longer, in the map.
-constexpr char16_t kLongText = 0xFFFF;
 
 int16_t Signed(uint16_t value) {
     return static_cast<int16_t>(value);
@@ -154,7 +152,7 @@ void PdfFont::Grow(uint32_t glyph) {
     unitText_.resize(glyph + 1, 0);
 }
 
-bool PdfFont::TakeText(uint32_t glyph, std::u16string_view text) {
+bool PdfFont::TakeNewText(uint32_t glyph, std::u16string_view text) {
     if (glyph >= unitText_.size())
         Grow(glyph);
     if (glyph == 0 || glyph >= unitText_.size() || text.empty())

@@ -74,7 +74,13 @@ class PdfFont {
     // now copies as `text`. Glyph 0, the face's box for any character it lacks, copies as
     // nothing, since it cannot stand for all of them: false. A glyph drawn for text it does not
     // copy as needs the text beside it (PdfJob::BeginActualText).
-    bool TakeText(uint32_t glyph, std::u16string_view text);
+    bool TakeText(uint32_t glyph, std::u16string_view text) {
+        // Most calls find the glyph copying as this very character already.
+        if (text.size() == 1 && glyph != 0 && glyph < unitText_.size() &&
+            unitText_[glyph] == text[0] && text[0] != kLongText)
+            return true;
+        return TakeNewText(glyph, text);
+    }
 
     // Writes the font's objects; the Type0 font under ObjectId().
     void Write(PdfWriter& writer) const;
@@ -82,6 +88,9 @@ class PdfFont {
   private:
     // Glyph ids a face measured by Qt may use: its metrics grow as glyphs appear.
     static constexpr uint32_t kMaxGrownGlyphs = 0x10000;
+    // In the table of one-unit texts: the glyph's text is longer, in the map.
+    static constexpr char16_t kLongText = 0xFFFF;
+    bool TakeNewText(uint32_t glyph, std::u16string_view text);
     bool GrowsFromOutlines() const { return form_ != Form::kTrueType && form_ != Form::kCff; }
     void Grow(uint32_t glyph);
     std::string SubsetTag() const;

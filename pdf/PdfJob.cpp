@@ -3,7 +3,6 @@
 #include <QPainterPath>
 #include <QTransform>
 #include <cmath>
-#include <cstring>
 #include <string_view>
 
 #include "pdf/ColourGlyph.h"
@@ -29,40 +28,9 @@ QImage GreyOf(const QImage& image) {
     return grey;
 }
 
-// A glyph that lands within this distance (twips) of where the font's widths put it is left
-// there. Text extractors read a word's edges from its first glyph's position and its last
-// glyph's position and width, so those glyphs are held within 1/2500 of a point (adjustments
-// are written to a tenth of a thousandth of the font size); the glyphs inside a word within
-// 1/100 of a point, a tenth of a pixel at 720 dpi, which keeps most adjustments out.
-constexpr double kEdgeTolerance = 0.008;
-constexpr double kInsideTolerance = 0.2;
 constexpr size_t kRecentFaces = 4;
 // The least room a character of the text layer has, in ems of its size.
 constexpr double kLayerSpacing = 0.2;
-// The most a segment of text writes around its glyphs (its text matrix, the brackets), and per
-// glyph (its code's two bytes, escaped, and an adjustment before it).
-constexpr size_t kSegmentRoom = 32 + 2 * kMaxNumberChars;
-constexpr size_t kGlyphRoom = 6 + kMaxNumberChars;
-
-char* Put(char* at, std::string_view text) {
-    std::memcpy(at, text.data(), text.size());
-    return at + text.size();
-}
-
-// A glyph's code in a literal string, its two bytes as they are: a third smaller than hex
-// digits, and it compresses better. The string's delimiters and escape are escaped, and so is a
-// carriage return, which readers would take for a line end.
-char* PutCode(char* at, uint16_t code) {
-    for (const auto byte : {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)}) {
-        if (byte == '(' || byte == ')' || byte == '\\' || byte == '\r') {
-            *at++ = '\\';
-            *at++ = byte == '\r' ? 'r' : byte;
-        } else {
-            *at++ = byte;
-        }
-    }
-    return at;
-}
 
 std::string DateOf(const QDateTime& time) {
     // D:YYYYMMDDHHmmSS+HH'mm'
@@ -78,7 +46,7 @@ PdfJob::PdfJob(QIODevice& device, int compression, PdfWriter::Threading threadin
     : writer_(device, compression, threading),
       pagesId_(writer_.Reserve()),
       resourcesId_(writer_.Reserve()) {
-    content_.reserve(1 << 16);
+    page_.Bytes().reserve(1 << 16);
 }
 
 PdfJob::~PdfJob() = default;
@@ -92,14 +60,14 @@ void PdfJob::BeginPage(const QPageLayout& layout) {
     mediaBox_ += ' ';
     AppendNumber(mediaBox_, sheet.height());
     mediaBox_ += ']';
-    content_.clear();
+    page_.Clear();
     // From here on a unit is one twip and the origin is the printable area's top-left; y still
     // grows upwards, so positions below it are negative.
-    content_ += "q 0.05 0 0 0.05 ";
-    AppendNumber(content_, printable.left() * kPointsPerTwip);
-    content_ += ' ';
-    AppendNumber(content_, sheet.height() - printable.top() * kPointsPerTwip);
-    content_ += " cm\n";
+    page_.Bytes() += "q 0.05 0 0 0.05 ";
+    AppendNumber(page_.Bytes(), printable.left() * kPointsPerTwip);
+    page_.Bytes() += ' ';
+    AppendNumber(page_.Bytes(), sheet.height() - printable.top() * kPointsPerTwip);
+    page_.Bytes() += " cm\n";
     colour_ = QColor(Qt::black);
     currentFont_ = nullptr;
     currentSize_ = 0;
@@ -112,8 +80,8 @@ void PdfJob::EndPage() {
         return;
     pageOpen_ = false;
     EndSilentGlyphs();
-    content_ += "Q\n";
-    const int contents = writer_.WriteStream("", content_);
+    page_.Bytes() += "Q\n";
+    const int contents = writer_.WritePage(page_);
     std::string page = "<</Type/Page/Parent ";
     AppendInt(page, pagesId_);
     page += " 0 R/MediaBox";
@@ -138,8 +106,8 @@ void PdfJob::SetColour(const QColor& wanted) {
     AppendNumber(components, colour.greenF());
     components += ' ';
     AppendNumber(components, colour.blueF());
-    content_ += components;
-    content_ += " rg\n";
+    page_.Bytes() += components;
+    page_.Bytes() += " rg\n";
 }
 
 PdfFont& PdfJob::FontOf(const QRawFont& face) {
@@ -159,9 +127,9 @@ PdfFont& PdfJob::FontOf(const QRawFont& face) {
 }
 
 void PdfJob::AppendPoint(double x, double y) {
-    AppendNumber(content_, x, 2);
-    content_ += ' ';
-    AppendNumber(content_, y, 2);
+    AppendNumber(page_.Bytes(), x, 2);
+    page_.Bytes() += ' ';
+    AppendNumber(page_.Bytes(), y, 2);
 }
 
 void PdfJob::DrawGlyphs(PdfFont& font, const QRawFont& face, const quint32* glyphs,
@@ -174,22 +142,22 @@ void PdfJob::DrawGlyphs(PdfFont& font, const QRawFont& face, const quint32* glyp
         DrawOutlines(face, glyphs, positions, count, origin);
     else if (font.EmbeddedForm() == PdfFont::Form::kPictures)
         DrawGlyphPictures(font, face, glyphs, positions, count, origin);
-    content_ += "BT\n";
+    page_.Bytes() += "BT\n";
     if (&font != currentFont_ || size != currentSize_) {
-        content_ += '/';
-        content_ += font.ResourceName();
-        content_ += ' ';
-        AppendNumber(content_, size, 2);
-        content_ += " Tf\n";
+        page_.Bytes() += '/';
+        page_.Bytes() += font.ResourceName();
+        page_.Bytes() += ' ';
+        AppendNumber(page_.Bytes(), size, 2);
+        page_.Bytes() += " Tf\n";
         currentFont_ = &font;
         currentSize_ = size;
     }
     if (font.DrawnByJob()) {
         // The text of glyphs drawn above, invisible, so that it can still be copied.
-        content_ += "3 Tr\n";
+        page_.Bytes() += "3 Tr\n";
         AppendText(font, size, glyphs, positions, count, origin, false, exact);
-        content_ += "0 Tr\n";
-        content_ += "ET\n";
+        page_.Bytes() += "0 Tr\n";
+        page_.Bytes() += "ET\n";
         return;
     }
     AppendText(font, size, glyphs, positions, count, origin, synthesis.slant, exact);
@@ -197,26 +165,26 @@ void PdfJob::DrawGlyphs(PdfFont& font, const QRawFont& face, const quint32* glyp
         // Emboldened as Qt does it: the glyphs again, a line's thickness to the left, marked
         // as no text so that they copy once.
         if (!silent_)
-            content_ += "/Span<</ActualText()>>BDC\n";
+            page_.Bytes() += "/Span<</ActualText()>>BDC\n";
         AppendText(font, size, glyphs, positions, count, origin - QPointF(face.lineThickness(), 0),
                    synthesis.slant, exact);
         if (!silent_)
-            content_ += "EMC\n";
+            page_.Bytes() += "EMC\n";
     }
-    content_ += "ET\n";
+    page_.Bytes() += "ET\n";
 }
 
 void PdfJob::BeginSilentGlyphs() {
     if (silent_)
         return;
-    content_ += "/Span<</ActualText()>>BDC\n";
+    page_.Bytes() += "/Span<</ActualText()>>BDC\n";
     silent_ = true;
 }
 
 void PdfJob::EndSilentGlyphs() {
     if (!silent_)
         return;
-    content_ += "EMC\n";
+    page_.Bytes() += "EMC\n";
     silent_ = false;
 }
 
@@ -225,7 +193,7 @@ void PdfJob::DrawTextLayer(const std::vector<LayerText>& pieces) {
         return;
     if (!textLayer_)
         textLayer_ = std::make_unique<TextLayerFont>(1, writer_.Reserve());
-    content_ += "BT\n3 Tr\n";
+    page_.Bytes() += "BT\n3 Tr\n";
     double size = 0;
     double scaling = 100;
     for (const LayerText& piece : pieces) {
@@ -241,84 +209,51 @@ void PdfJob::DrawTextLayer(const std::vector<LayerText>& pieces) {
         // on little room (a letter under a stack of marks) are drawn smaller.
         const double pieceSize = std::min(piece.size, width / kLayerSpacing);
         if (pieceSize != size) {
-            content_ += '/';
-            content_ += textLayer_->ResourceName();
-            content_ += ' ';
-            AppendNumber(content_, pieceSize, 2);
-            content_ += " Tf\n";
+            page_.Bytes() += '/';
+            page_.Bytes() += textLayer_->ResourceName();
+            page_.Bytes() += ' ';
+            AppendNumber(page_.Bytes(), pieceSize, 2);
+            page_.Bytes() += " Tf\n";
             size = pieceSize;
         }
         // Each character's advance stretched to its share of the room.
         const double wanted = std::round(width / (size * TextLayerFont::kAdvance / 1000) * 10000);
         if (wanted / 100 != scaling) {
             scaling = wanted / 100;
-            AppendNumber(content_, scaling, 2);
-            content_ += " Tz\n";
+            AppendNumber(page_.Bytes(), scaling, 2);
+            page_.Bytes() += " Tz\n";
         }
         const double end = piece.left + width * static_cast<double>(characters.size());
         for (qsizetype i = 0; i < characters.size(); ++i) {
             const double x = piece.rightToLeft ? end - width * static_cast<double>(i + 1)
                                                : piece.left + width * static_cast<double>(i);
-            content_ += "1 0 0 1 ";
-            AppendNumber(content_, x, 2);
-            content_ += ' ';
-            AppendNumber(content_, -piece.y, 2);
-            content_ += " Tm<";
-            AppendHex16(content_, textLayer_->Code(characters[i]));
-            content_ += ">Tj\n";
+            page_.Bytes() += "1 0 0 1 ";
+            AppendNumber(page_.Bytes(), x, 2);
+            page_.Bytes() += ' ';
+            AppendNumber(page_.Bytes(), -piece.y, 2);
+            page_.Bytes() += " Tm<";
+            AppendHex16(page_.Bytes(), textLayer_->Code(characters[i]));
+            page_.Bytes() += ">Tj\n";
         }
     }
-    content_ += "100 Tz 0 Tr\nET\n";
+    page_.Bytes() += "100 Tz 0 Tr\nET\n";
     currentFont_ = nullptr;  // the text layer's font is set now
 }
 
 void PdfJob::AppendText(PdfFont& font, double size, const quint32* glyphs, const QPointF* positions,
                         qsizetype count, QPointF origin, bool slant, bool exact) {
-    const double twipsPerUnit = size / 1000;  // a width of 1 in /W, in twips
+    // The glyphs' codes and widths are read here, where the font is, and their text operators
+    // written when the page is (PageContent::Render).
     const uint32_t space = font.SpaceGlyph();
-    qsizetype i = 0;
-    while (i < count) {
-        // One segment: glyphs on one baseline, from one text position.
-        const double y = origin.y() + positions[i].y();
-        qsizetype end = i + 1;
-        while (end < count && origin.y() + positions[end].y() == y)
-            ++end;
-        // Room for the segment at once, filled through a pointer and trimmed after.
-        const size_t start = content_.size();
-        content_.resize(start + kSegmentRoom + static_cast<size_t>(end - i) * kGlyphRoom);
-        char* at = content_.data() + start;
-        const double startX = origin.x() + positions[i].x();
-        // An italic drawn from an upright face leans as Qt leans it.
-        at = Put(at, slant ? std::string_view("1 0 0.3 1 ") : std::string_view("1 0 0 1 "));
-        at = FormatNumber(at, startX, 4);
-        *at++ = ' ';
-        at = FormatNumber(at, -y, 4);  // PDF's y grows upwards
-        at = Put(at, " Tm[(");
-        double pen = startX;  // where the viewer's pen stands, from the widths written
-        for (const qsizetype first = i; i < end; ++i) {
-            const double wanted = origin.x() + positions[i].x();
-            const double gap = wanted - pen;
-            const auto edge = [&] {
-                return i + 1 == count || glyphs[i] == space || glyphs[i - 1] == space ||
-                       glyphs[i + 1] == space;
-            };
-            if (i != first && std::abs(gap) > kEdgeTolerance &&
-                (exact || std::abs(gap) > kInsideTolerance || edge())) {
-                // The adjustment is in thousandths of the font size and moves the pen back.
-                const double units = std::round(-gap / twipsPerUnit * 10) / 10;
-                if (units != 0) {
-                    *at++ = ')';
-                    at = FormatNumber(at, units, 1);
-                    *at++ = '(';
-                    pen -= units * twipsPerUnit;
-                }
-            }
-            font.Use(glyphs[i]);
-            at = PutCode(at, font.Code(glyphs[i]));
-            pen += font.Width(glyphs[i]) * twipsPerUnit;
-        }
-        at = Put(at, ")]TJ\n");
-        content_.resize(static_cast<size_t>(at - content_.data()));
+    PageContent::Glyph* at = page_.AddRun(size / 1000, slant, exact, static_cast<size_t>(count));
+    for (qsizetype i = 0; i < count; ++i, ++at) {
+        const uint32_t glyph = glyphs[i];
+        font.Use(glyph);
+        at->x = origin.x() + positions[i].x();
+        at->y = origin.y() + positions[i].y();
+        at->width = font.Width(glyph);
+        at->code = font.Code(glyph);
+        at->space = glyph == space;
     }
 }
 
@@ -338,21 +273,21 @@ void PdfJob::DrawOutlines(const QRawFont& face, const quint32* glyphs, const QPo
             const QPainterPath::Element element = path.elementAt(e);
             AppendPoint(at.x() + element.x, -(at.y() + element.y));
             if (element.isMoveTo()) {
-                content_ += " m\n";
+                page_.Bytes() += " m\n";
             } else if (element.isLineTo()) {
-                content_ += " l\n";
+                page_.Bytes() += " l\n";
             } else if (element.isCurveTo()) {
                 for (int c = 1; c <= 2; ++c) {
                     const QPainterPath::Element control = path.elementAt(e + c);
-                    content_ += ' ';
+                    page_.Bytes() += ' ';
                     AppendPoint(at.x() + control.x, -(at.y() + control.y));
                 }
-                content_ += " c\n";
+                page_.Bytes() += " c\n";
                 e += 2;
             }
         }
         if (path.elementCount() > 0)
-            content_ += path.fillRule() == Qt::OddEvenFill ? "f*\n" : "f\n";
+            page_.Bytes() += path.fillRule() == Qt::OddEvenFill ? "f*\n" : "f\n";
     }
 }
 
@@ -387,33 +322,33 @@ void PdfJob::DrawFrame(const QRectF& rect, double thickness) {
     }
     // The rectangle and the one inside it, filled by the even-odd rule.
     AppendPoint(rect.left(), -rect.bottom());
-    content_ += ' ';
+    page_.Bytes() += ' ';
     AppendPoint(rect.width(), rect.height());
-    content_ += " re ";
+    page_.Bytes() += " re ";
     AppendPoint(rect.left() + thickness, -rect.bottom() + thickness);
-    content_ += ' ';
+    page_.Bytes() += ' ';
     AppendPoint(rect.width() - 2 * thickness, rect.height() - 2 * thickness);
-    content_ += " re f*\n";
+    page_.Bytes() += " re f*\n";
 }
 
 void PdfJob::PlacePicture(const std::string& name, const QRectF& rect) {
     // A picture fills the unit square: scaled to the rectangle, its bottom-left corner first.
-    content_ += "q ";
-    AppendNumber(content_, rect.width(), 2);
-    content_ += " 0 0 ";
-    AppendNumber(content_, rect.height(), 2);
-    content_ += ' ';
+    page_.Bytes() += "q ";
+    AppendNumber(page_.Bytes(), rect.width(), 2);
+    page_.Bytes() += " 0 0 ";
+    AppendNumber(page_.Bytes(), rect.height(), 2);
+    page_.Bytes() += ' ';
     AppendPoint(rect.left(), -rect.bottom());
-    content_ += " cm/";
-    content_ += name;
-    content_ += " Do Q\n";
+    page_.Bytes() += " cm/";
+    page_.Bytes() += name;
+    page_.Bytes() += " Do Q\n";
 }
 
 void PdfJob::FillRect(const QRectF& rect) {
     AppendPoint(rect.left(), -rect.bottom());
-    content_ += ' ';
+    page_.Bytes() += ' ';
     AppendPoint(rect.width(), rect.height());
-    content_ += " re f\n";
+    page_.Bytes() += " re f\n";
 }
 
 void PdfJob::DrawImage(const Picture& picture, const QImage& image, const QRectF& rect) {

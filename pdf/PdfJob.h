@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pdf/PageContent.h"
 #include "pdf/PdfFont.h"
 #include "pdf/PdfWriter.h"
 #include "pdf/TextLayerFont.h"
@@ -32,8 +33,9 @@ struct Synthesis {
 // the page's printable area, y growing downwards, as the printers measure; the page's content
 // turns them into PDF points (1/20 twip, y growing upwards from the sheet's bottom edge).
 //
-// Each page's content is compressed and written when the page ends (by the writer's worker
-// thread while the next page is drawn, see PdfWriter). What stays in memory for the
+// Each page's content is recorded as it is drawn (PageContent), and made into its content
+// stream, compressed and written when the page ends (by the writer's worker threads while the
+// next pages are drawn, see PdfWriter). What stays in memory for the
 // rest of the job is only the objects' offsets, the glyphs used of each font (the fonts are
 // written at the end, subset to those glyphs) and the ids of the pictures already written, so
 // that a picture drawn again is not embedded again.
@@ -72,7 +74,7 @@ class PdfJob {
     // origins at `origin` + positions[i]. Adjacent glyphs on one baseline become one text
     // object whose glyph spacing is adjusted wherever it differs from the font's widths: at
     // every glyph when `exact`, else at the edges of words (between spaces) and wherever the
-    // difference grows visible (see kInsideTolerance).
+    // difference grows visible (see PageContent::AddRun).
     void DrawGlyphs(PdfFont& font, const QRawFont& face, const quint32* glyphs,
                     const QPointF* positions, qsizetype count, QPointF origin,
                     Synthesis synthesis = {}, bool exact = false);
@@ -127,7 +129,7 @@ class PdfJob {
 
     // The page being drawn: its content and the state it has set.
     bool pageOpen_ = false;
-    std::string content_;
+    PageContent page_;
     std::string mediaBox_;
     QColor colour_;
     bool grey_ = false;

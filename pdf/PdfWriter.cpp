@@ -142,10 +142,10 @@ std::string_view Deflater::Compress(std::string_view data) {
 }
 
 // The bytes of the file, in order: objects, their offsets, the cross-reference table. It runs on
-// one thread at a time, the worker's or the caller's.
+// one thread at a time: a worker, or the caller.
 class PdfWriter::Output {
   public:
-    Output(QIODevice& device, int compression) : device_(device), deflater_(compression) {
+    Output(QIODevice& device, int compression) : device_(device), compression_(compression) {
         buffer_.reserve(kBufferSize);
         // 1.5 for the marked-content spans of the text (/ActualText). The binary comment tells
         // transports that the file is not text.
@@ -159,11 +159,18 @@ class PdfWriter::Output {
     }
 
     void WriteStream(int id, std::string_view dictionary, std::string_view data, bool compress) {
-        const std::string_view bytes = compress ? deflater_.Compress(data) : data;
+        if (compress && !deflater_)
+            deflater_ = std::make_unique<Deflater>(compression_);
+        WriteReadyStream(id, dictionary, compress ? deflater_->Compress(data) : data, compress);
+    }
+
+    // A stream whose bytes are ready: compressed already when `compressed`.
+    void WriteReadyStream(int id, std::string_view dictionary, std::string_view bytes,
+                          bool compressed) {
         BeginObject(id);
         std::string head = "<<";
         head += dictionary;
-        if (compress)
+        if (compressed)
             head += "/Filter/FlateDecode";
         head += "/Length ";
         AppendInt(head, static_cast<int64_t>(bytes.size()));
@@ -260,7 +267,8 @@ class PdfWriter::Output {
     }
 
     QIODevice& device_;
-    Deflater deflater_;
+    int compression_;
+    std::unique_ptr<Deflater> deflater_;  // made at the first stream compressed here
     std::string buffer_;
     int64_t written_ = 0;           // bytes handed to the device so far
     std::vector<int64_t> offsets_;  // offsets_[id - 1]; -1 while only reserved
@@ -272,46 +280,84 @@ class PdfWriter::Output {
 
 // An object waiting to be written.
 struct PdfWriter::Piece {
+    enum class State {
+        kFree,       // the caller's to fill
+        kQueued,     // waiting for a worker to make it ready
+        kPreparing,  // a worker is making it ready
+        kReady,      // to be written once the pieces before it are
+    };
+    State state = State::kFree;
     int id = 0;
     bool stream = false;
     bool compress = false;
+    bool isPage = false;  // its data is `page`, to be made into the stream
     std::string dictionary;
     std::string data;
+    PageContent page;
+    // What a worker made: the page's content stream, the stream compressed, and which bytes are
+    // the ones to write.
+    ByteBuffer rendered;
+    ByteBuffer compressed;
+    std::string_view bytes;
 };
 
-// The thread that writes the queued pieces in order. The pieces are slots of a ring whose
-// strings keep their room from one object to the next, so a page costs no allocation.
+// The threads that make the queued pieces ready and write them in order. The pieces are slots of
+// a ring whose buffers keep their room from one object to the next, so a page costs no
+// allocation. Each worker takes the oldest piece ready to write, if no other worker is writing,
+// else the oldest piece queued. The workers are started as the queue needs them (a piece queued
+// while every worker is busy), up to their number, so a short job starts one.
 class PdfWriter::Worker {
   public:
-    explicit Worker(Output& output) : output_(output), thread_([this] { Run(); }) {}
+    Worker(Output& output, int compression, size_t workers)
+        : output_(output),
+          compression_(compression),
+          workers_(workers),
+          ring_(std::max(kLeastQueued, workers + 2)) {
+        threads_.reserve(workers_);
+        threads_.emplace_back([this] { Run(); });
+    }
 
     ~Worker() {
         {
             const std::lock_guard lock(mutex_);
             stopping_ = true;
         }
-        ready_.notify_one();
-        thread_.join();
+        ready_.notify_all();
+        for (std::thread& thread : threads_)
+            thread.join();
     }
 
-    // The slot to fill next, once there is one; raises the worker's failure.
+    // The slot to fill next, once there is one; raises the workers' failure.
     Piece& Next() {
         std::unique_lock lock(mutex_);
-        room_.wait(lock, [&] { return queued_ < kQueued || failure_; });
+        room_.wait(lock, [&] { return queued_ < ring_.size() || failure_; });
         RaiseFailure();
-        return ring_[(first_ + queued_) % kQueued];
+        return ring_[(first_ + queued_) % ring_.size()];
     }
 
-    // Hands the slot Next gave over to the worker.
+    // Hands the slot Next gave over to the workers.
     void Queue() {
         {
             const std::lock_guard lock(mutex_);
+            Piece& piece = ring_[(first_ + queued_) % ring_.size()];
+            // An object or a stream written as it is needs no worker to make it ready.
+            const bool ready = !piece.isPage && !piece.compress;
+            if (ready)
+                piece.bytes = piece.data;
+            piece.state = ready ? Piece::State::kReady : Piece::State::kQueued;
             ++queued_;
+            if (!ready && busy_ == threads_.size() && threads_.size() < workers_) {
+                try {
+                    threads_.emplace_back([this] { Run(); });
+                } catch (const std::system_error&) {
+                    workers_ = threads_.size();  // the ones running do the work
+                }
+            }
         }
         ready_.notify_one();
     }
 
-    // Waits until every piece is written; raises the worker's failure.
+    // Waits until every piece is written; raises the workers' failure.
     void Drain() {
         std::unique_lock lock(mutex_);
         room_.wait(lock, [&] { return queued_ == 0 || failure_; });
@@ -319,8 +365,9 @@ class PdfWriter::Worker {
     }
 
   private:
-    // Pieces queued at most: enough to ride out a page that takes long to compress.
-    static constexpr size_t kQueued = 4;
+    // Pieces queued at most, with few workers: enough to ride out a page that takes long to
+    // compress.
+    static constexpr size_t kLeastQueued = 4;
     // Room a slot keeps after a piece larger than a page (a picture, a font).
     static constexpr size_t kKeptRoom = 1 << 20;
 
@@ -329,66 +376,144 @@ class PdfWriter::Worker {
             std::rethrow_exception(failure_);
     }
 
+    // The oldest piece waiting for a worker, or null.
+    Piece* NextToPrepare() {
+        for (size_t i = 0; i < queued_; ++i) {
+            Piece& piece = ring_[(first_ + i) % ring_.size()];
+            if (piece.state == Piece::State::kQueued)
+                return &piece;
+        }
+        return nullptr;
+    }
+
+    bool CanWrite() const {
+        return !writing_ && queued_ > 0 && ring_[first_].state == Piece::State::kReady;
+    }
+
+    void Prepare(Piece& piece, std::unique_ptr<Deflater>& deflater) {
+        if (!piece.stream) {
+            piece.bytes = piece.data;
+            return;
+        }
+        std::string_view bytes = piece.data;
+        if (piece.isPage) {
+            piece.page.Render(piece.rendered);
+            piece.page.Clear();
+            bytes = piece.rendered.View();
+        }
+        if (piece.compress) {
+            if (!deflater)
+                deflater = std::make_unique<Deflater>(compression_);
+            piece.compressed.Clear();
+            piece.compressed.Append(deflater->Compress(bytes));
+            bytes = piece.compressed.View();
+        }
+        piece.bytes = bytes;
+    }
+
+    void Write(Piece& piece) {
+        if (piece.stream)
+            output_.WriteReadyStream(piece.id, piece.dictionary, piece.bytes, piece.compress);
+        else
+            output_.WriteObject(piece.id, piece.bytes);
+    }
+
+    // Lets a written piece's slot go, its room cut down when a large piece grew it.
+    static void Release(Piece& piece) {
+        if (piece.data.capacity() > kKeptRoom)
+            std::string().swap(piece.data);
+        piece.rendered.Trim(kKeptRoom);
+        piece.compressed.Trim(kKeptRoom);
+        piece.bytes = {};
+        piece.state = Piece::State::kFree;
+    }
+
     void Run() {
+        std::unique_ptr<Deflater> deflater;  // this worker's, made at its first compression
         std::unique_lock lock(mutex_);
         for (;;) {
-            ready_.wait(lock, [&] { return queued_ > 0 || stopping_; });
-            if (stopping_)
+            Piece* piece = nullptr;
+            ready_.wait(lock, [&] {
+                if (stopping_ || failure_)
+                    return true;
+                piece = CanWrite() ? &ring_[first_] : NextToPrepare();
+                return piece != nullptr;
+            });
+            if (stopping_ || failure_)
                 return;
-            Piece& piece = ring_[first_];
+            ++busy_;
+            const bool write = piece->state == Piece::State::kReady;
+            if (write)
+                writing_ = true;
+            else
+                piece->state = Piece::State::kPreparing;
             lock.unlock();
             std::exception_ptr failure;
             try {
-                if (piece.stream)
-                    output_.WriteStream(piece.id, piece.dictionary, piece.data, piece.compress);
+                if (write)
+                    Write(*piece);
                 else
-                    output_.WriteObject(piece.id, piece.data);
+                    Prepare(*piece, deflater);
             } catch (...) {
                 failure = std::current_exception();
             }
-            if (piece.data.capacity() > kKeptRoom)
-                std::string().swap(piece.data);
             lock.lock();
-            first_ = (first_ + 1) % kQueued;
-            --queued_;
+            --busy_;
             if (failure) {
                 // Nothing more reaches the device: the caller hears of it at its next call.
                 failure_ = failure;
                 room_.notify_one();
+                ready_.notify_all();
                 return;
             }
-            room_.notify_one();
+            if (write) {
+                writing_ = false;
+                Release(*piece);
+                first_ = (first_ + 1) % ring_.size();
+                --queued_;
+                room_.notify_one();
+            } else {
+                piece->state = Piece::State::kReady;
+            }
         }
     }
 
     Output& output_;
+    const int compression_;
+    size_t workers_;  // started at most
     std::mutex mutex_;
     std::condition_variable ready_;  // a piece is queued, or the writer stops
-    std::condition_variable room_;   // a piece is written, or the worker failed
-    std::array<Piece, kQueued> ring_;
-    size_t first_ = 0;   // the oldest piece queued
-    size_t queued_ = 0;  // pieces queued, from first_ on
+    std::condition_variable room_;   // a piece is written, or a worker failed
+    std::vector<Piece> ring_;
+    size_t first_ = 0;      // the oldest piece queued
+    size_t queued_ = 0;     // pieces queued, from first_ on
+    size_t busy_ = 0;       // workers making a piece ready or writing one
+    bool writing_ = false;  // a worker is writing the oldest piece
     bool stopping_ = false;
     std::exception_ptr failure_;
-    std::thread thread_;  // last: it starts once the rest is made
+    std::vector<std::thread> threads_;  // last: they start once the rest is made
 };
 
 namespace {
-bool SeveralProcessors() {
+// The processors the process may run on.
+size_t ProcessorsAllowed() {
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
-        return std::thread::hardware_concurrency() > 1;
-    return CPU_COUNT(&allowed) > 1;
+        return std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<size_t>(CPU_COUNT(&allowed));
 }
 }  // namespace
 
 PdfWriter::PdfWriter(QIODevice& device, int compression, Threading threading)
     : compression_(compression), output_(std::make_unique<Output>(device, compression)) {
-    if (threading == Threading::kInline || (threading == Threading::kAuto && !SeveralProcessors()))
+    const size_t processors = threading == Threading::kInline ? 1 : ProcessorsAllowed();
+    if (threading == Threading::kInline || (threading == Threading::kAuto && processors < 2))
         return;
     try {
-        worker_ = std::make_unique<Worker>(*output_);
+        // A worker for each processor but the caller's.
+        worker_ = std::make_unique<Worker>(*output_, compression_,
+                                           std::max<size_t>(1, processors - 1));
     } catch (const std::system_error&) {
         // No thread to be had: the caller's thread writes, as on one processor.
     }
@@ -404,9 +529,13 @@ int PdfWriter::Reserve() {
 }
 
 void PdfWriter::Put(int id, bool stream, bool compress, std::string_view dictionary,
-                    std::string_view data) {
+                    std::string_view data, PageContent* page) {
     if (!worker_) {
-        if (stream)
+        if (page) {
+            page->Render(rendered_);
+            page->Clear();
+            output_->WriteStream(id, dictionary, rendered_.View(), compress);
+        } else if (stream)
             output_->WriteStream(id, dictionary, data, compress);
         else
             output_->WriteObject(id, data);
@@ -417,7 +546,14 @@ void PdfWriter::Put(int id, bool stream, bool compress, std::string_view diction
     piece.stream = stream;
     piece.compress = compress;
     piece.dictionary.assign(dictionary);
-    piece.data.assign(data);
+    piece.isPage = page != nullptr;
+    if (page) {
+        piece.data.clear();
+        piece.page.Swap(*page);  // the caller keeps the slot's record, emptied, and its room
+        page->Clear();
+    } else {
+        piece.data.assign(data);
+    }
     worker_->Queue();
 }
 
@@ -433,6 +569,13 @@ int PdfWriter::WriteStream(std::string_view dictionary, std::string_view data, b
     if (id == 0)
         id = Reserve();
     Put(id, true, compress && compression_ > 0, dictionary, data);
+    return id;
+}
+
+int PdfWriter::WritePage(PageContent& content, int id) {
+    if (id == 0)
+        id = Reserve();
+    Put(id, true, compression_ > 0, {}, {}, &content);
     return id;
 }
 

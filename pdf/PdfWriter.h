@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pdf/PageContent.h"
+
 namespace impaginatore::host::pdf {
 
 // Raised when the output device refuses bytes. The device knows why (QIODevice::errorString).
@@ -57,20 +59,23 @@ class Deflater {
 // the bytes before the trailer, taken as they are written. Only the offsets stay in memory, so
 // a job of any length costs the same memory.
 //
-// With more than one processor to run on, the objects are compressed and written on a worker
-// thread of the writer's own while the caller goes on drawing: the caller's calls only queue
-// them, a few at most (a call waits while the queue is full), so memory stays flat. The device
-// is then the worker's until Finish returns, a write fails or the writer is destroyed.
+// With more than one processor to run on, the objects are made ready (pages turned into their
+// content streams, streams compressed) by a pool of worker threads of the writer's own, one for
+// each processor the process may use but the caller's, while the caller goes on drawing; they
+// are written in the order they were given, by one worker at a time. The caller's calls only
+// queue them, a few at most (a call waits while the queue is full), so memory stays flat. The
+// device is then the workers' until Finish returns, a write fails or the writer is destroyed.
 //
 // Writes go through a buffer to the device. A refused write raises PdfWriteError, from the
-// call that meets it or, on the worker, from the caller's next call (Finish at the latest);
-// nothing more is written after it.
+// call that meets it or, on a worker, from the caller's next call (Finish at the latest);
+// nothing more is written after it. A worker that runs out of memory fails the same way, with
+// std::bad_alloc.
 class PdfWriter {
   public:
     enum class Threading {
-        kAuto,    // a worker when the process may run on more than one processor
+        kAuto,    // workers when the process may run on more than one processor
         kInline,  // everything on the caller's thread
-        kWorker,  // a worker, whatever the processors
+        kWorker,  // workers (one at least), whatever the processors
     };
 
     PdfWriter(QIODevice& device, int compression, Threading threading = Threading::kAuto);
@@ -88,6 +93,8 @@ class PdfWriter {
     // `data` is compressed when `compress` (and the level is not 0).
     int WriteStream(std::string_view dictionary, std::string_view data, bool compress = true,
                     int id = 0);
+    // Writes a page's content stream, compressed, from its record; `content` is left empty.
+    int WritePage(PageContent& content, int id = 0);
 
     // Writes the cross-reference table and the trailer, `root` and `info` being object ids, and
     // sends everything to the device.
@@ -98,12 +105,13 @@ class PdfWriter {
     struct Piece;
     class Worker;
     void Put(int id, bool stream, bool compress, std::string_view dictionary,
-             std::string_view data);
+             std::string_view data, PageContent* page = nullptr);
 
     int compression_;
     int reserved_ = 0;  // object numbers given out
     std::unique_ptr<Output> output_;
     std::unique_ptr<Worker> worker_;  // null when the caller's thread writes
+    ByteBuffer rendered_;             // a page's content stream, when the caller's thread writes
 };
 
 }  // namespace impaginatore::host::pdf

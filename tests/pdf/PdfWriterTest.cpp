@@ -10,6 +10,7 @@
 #include <QRawFont>
 #include <QTemporaryDir>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -28,10 +29,10 @@ using host::pdf::PdfJob;
 using host::pdf::PdfWriteError;
 using host::pdf::PdfWriter;
 
-// The writer on the caller's thread and on its worker: both must make the same file.
+// The writer on the caller's thread and on its workers: both must make the same file.
 const std::vector<std::pair<const char*, PdfWriter::Threading>> kThreadings = {
     {"on the caller's thread", PdfWriter::Threading::kInline},
-    {"on the worker", PdfWriter::Threading::kWorker},
+    {"on the workers", PdfWriter::Threading::kWorker},
 };
 
 TEST(PdfWriter, NumbersAreShortestFixedPoint) {
@@ -162,6 +163,68 @@ TEST(PdfWriter, CompressedStreamsInflateToTheUncompressedJob) {
         again.open(QIODevice::WriteOnly);
         PrintedJob(0, again, threading);
         EXPECT_TRUE(again.data() == plain.data());
+    }
+}
+
+// Pages of uneven weight with pictures between them: a page of hundreds of lines beside pages
+// of one line and pictures large and small, so that the writer's workers finish them out of
+// order. Every picture has pixels of its own (the job writes each once).
+void UnevenJob(QIODevice& device, PdfWriter::Threading threading) {
+    QFile font(QStringLiteral("/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf"));
+    EXPECT_TRUE(font.open(QIODevice::ReadOnly));
+    const QRawFont face(font.readAll(), 220);
+    const QList<quint32> glyphs =
+        face.glyphIndexesForString(QStringLiteral("Pack my box with five dozen liquor jugs."));
+    QList<QPointF> positions;
+    QPointF pen;
+    for (const QPointF& advance : face.advancesForGlyphIndexes(glyphs)) {
+        positions.push_back(pen);
+        pen += advance + QPointF(0.41, 0);
+    }
+    PdfJob job(device, 6, threading);
+    const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+    for (int page = 0; page < 60; ++page) {
+        job.BeginPage(a4);
+        const int lines = page % 7 == 0 ? 400 : 1 + page % 3;
+        for (int line = 0; line < lines; ++line)
+            job.DrawGlyphs(job.FontOf(face), face, glyphs.constData(), positions.constData(),
+                           glyphs.size(), QPointF(page + line % 50, 40.0 * line));
+        if (page % 5 == 2) {
+            // Noise compresses slowly; its size changes from picture to picture.
+            const int side = page % 10 == 2 ? 600 : 20;
+            auto pixels = std::make_shared<PixelImage>();
+            pixels->widthPixels = side;
+            pixels->heightPixels = side;
+            uint32_t state = 2463534242u + static_cast<uint32_t>(page);
+            for (int i = 0; i < side * side; ++i) {
+                state ^= state << 13;
+                state ^= state >> 17;
+                state ^= state << 5;
+                pixels->argb.push_back(0xFF000000u | (state & 0xFFFFFFu));
+            }
+            QImage image(side, side, QImage::Format_ARGB32);
+            std::memcpy(image.bits(), pixels->argb.data(), pixels->argb.size() * 4);
+            job.DrawImage(Picture(pixels, side * 10, side * 10), image, QRectF(0, 0, 1440, 1440));
+        }
+        job.EndPage();
+    }
+    job.Finish(QStringLiteral("uneven"), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC));
+}
+
+// The workers make pages and pictures ready in any order, but the file is written in the
+// order they were drawn: the very bytes the caller's thread writes alone.
+TEST(PdfWriter, WorkersWriteTheFileTheCallersThreadWrites) {
+    QBuffer alone;
+    alone.open(QIODevice::WriteOnly);
+    UnevenJob(alone, PdfWriter::Threading::kInline);
+    ExpectOffsetsMatch(alone.data().toStdString());
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        QBuffer pooled;
+        pooled.open(QIODevice::WriteOnly);
+        UnevenJob(pooled, PdfWriter::Threading::kWorker);
+        ASSERT_EQ(alone.data().size(), pooled.data().size());
+        EXPECT_TRUE(alone.data() == pooled.data());
     }
 }
 
