@@ -71,10 +71,12 @@ int RunTool(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeDir.emplace().isValid())
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir->path()));
     qInstallMessageHandler(QuietQtMessages);
-    // Only a job written to a file, with no preview, does without the printing module and the
-    // libraries it needs.
+    // Only a job written to a file or to the built-in PDF printer by name, with no preview, does
+    // without the printing module and the libraries it needs. No CUPS queue can take the PDF
+    // printer's name (queue names have no spaces), so naming it never needs the server.
+    const bool pdfOnly = options.output || options.printer == host::PdfFilePrinter::kDeviceName;
     PrinterModule* module = nullptr;
-    if (!options.output || options.preview || options.action == Action::ListPrinters) {
+    if (!pdfOnly || options.preview || options.action == Action::ListPrinters) {
         try {
             module = &LoadPrinterModule();
         } catch (const Failure& failure) {
