@@ -17,6 +17,7 @@
 #include "cli/StandardOutput.h"
 #include "cli/core/Failure.h"
 #include "cli/core/Options.h"
+#include "cli/job/FontconfigStart.h"
 #include "cli/job/OutputPath.h"
 #include "cli/job/PrinterModule.h"
 #include "cli/job/ToolHost.h"
@@ -84,6 +85,8 @@ int RunTool(int argc, char** argv) {
         }
         module->WatchInterrupts(InterruptFlag());
     }
+    // fontconfig set up before Qt looks up its first font, at less cost (FontconfigStart.h).
+    StartFontconfig();
     // Qt sees only the program's name: the arguments were the tool's, files included.
     int qtArgc = 1;
     const std::unique_ptr<QGuiApplication> application =
