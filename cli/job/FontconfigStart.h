@@ -10,7 +10,8 @@ namespace impaginatore::cli {
 // them, and that parse is about a third of its time. The configuration loaded, its fonts and
 // its rules are those FcInit loads. Call it before the first font is looked up. Where anything
 // is out of the ordinary (FC_DEBUG set, a configuration that does not load, no cache folder),
-// it does nothing, and FcInit does the whole work later with its own fallbacks and warnings.
+// it leaves nothing in place and keeps back what fontconfig said meanwhile: FcInit then does
+// the whole work later, with its own fallbacks, and says it once.
 void StartFontconfig();
 
 }  // namespace impaginatore::cli

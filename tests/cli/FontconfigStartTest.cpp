@@ -1,18 +1,25 @@
 // fontconfig's configuration loaded by the tool before Qt asks for it: the same fonts, and the
 // same face and rendering settings for every request, as fontconfig's own initialisation gives,
-// under the tests' configuration and under one with other rendering rules.
+// under the tests' configuration and under one with other rendering rules; and fontconfig's
+// complaints about a faulty configuration said once, not once more when FcInit reads it again.
 
 #include <gtest/gtest.h>
 
 #include <fontconfig/fontconfig.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/job/FontconfigStart.h"
+#include "tests/cli/ToolRun.h"
 #include "tests/fonts/TestFonts.h"
 
 namespace impaginatore::testing {
@@ -63,16 +70,21 @@ std::string Match(FcConfig* config, const char* request) {
 
 TEST(FontconfigStart, GivesTheConfigurationFontconfigWouldLoad) {
     const char* requests[] = {
-        "Liberation Serif",   "Liberation Serif:bold:italic",
-        "Times New Roman",    "Arial:bold",
-        "serif",              "sans-serif",
-        "monospace",          "Foo Sans",
-        "DejaVu Sans:weight=50", "Liberation Mono:oblique",
+        "Liberation Serif",
+        "Liberation Serif:bold:italic",
+        "Times New Roman",
+        "Arial:bold",
+        "serif",
+        "sans-serif",
+        "monospace",
+        "Foo Sans",
+        "DejaVu Sans:weight=50",
+        "Liberation Mono:oblique",
     };
     const char* previous = std::getenv("FONTCONFIG_FILE");
     const std::string kept = previous ? previous : "";
-    for (const std::string& file : {TestFontConfig(), RenderingFontConfig("hintfull"),
-                                    RenderingFontConfig("noantialias")}) {
+    for (const std::string& file :
+         {TestFontConfig(), RenderingFontConfig("hintfull"), RenderingFontConfig("noantialias")}) {
         SCOPED_TRACE(file);
         setenv("FONTCONFIG_FILE", file.c_str(), 1);
         const Config reference(FcInitLoadConfigAndFonts());  // what FcInit would make current
@@ -95,6 +107,48 @@ TEST(FontconfigStart, GivesTheConfigurationFontconfigWouldLoad) {
         }
     }
     setenv("FONTCONFIG_FILE", kept.c_str(), 1);
+}
+
+TEST(FontconfigStart, SaysEachComplaintAboutTheConfigurationOnce) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&dir](const char* name, const std::string& text) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.data(), static_cast<qint64>(text.size()));
+        return dir.filePath(name);
+    };
+    write("h.txt", "hello\n");
+    struct Row {
+        const char* why;
+        std::string configuration;
+    };
+    const Row rows[] = {
+        // It loads, with warnings: the tool's own reading is the one that counts.
+        {"an element fontconfig does not know", "<fontconfig><include>" + TestFontConfig() +
+                                                    "</include><match><bogus/></match>"
+                                                    "</fontconfig>\n"},
+        // It does not load: FcInit falls back to its built-in configuration.
+        {"a file that is not XML", "<fontconfig><dir>"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        const QString conf = write("faulty.conf", row.configuration);
+        QFile::remove(dir.filePath("out.pdf"));
+        const ToolResult result =
+            RunImpagina({"-o", "out.pdf", "h.txt"}, dir.path(), {}, {"FONTCONFIG_FILE=" + conf});
+        EXPECT_EQ(0, result.status) << result.err;
+        EXPECT_TRUE(QFile::exists(dir.filePath("out.pdf")));
+        std::map<std::string, int> said;
+        std::istringstream lines(result.err);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("Fontconfig", 0) == 0)
+                ++said[line];
+        }
+        EXPECT_FALSE(said.empty()) << result.err;
+        for (const auto& [line, times] : said)
+            EXPECT_EQ(1, times) << line;
+    }
 }
 
 }  // namespace

@@ -112,7 +112,8 @@ TEST_F(ToolServerWaitTest, AJobForThePdfPrinterNeverConnectsToTheServer) {
         if (!row.folder.isEmpty()) {
             const QStringList pdfs = QDir(row.folder).entryList({"*.pdf"}, QDir::Files);
             ASSERT_EQ(1, pdfs.size());
-            EXPECT_EQ(1u, PdfDocument(QDir(row.folder).filePath(pdfs.front())).Find(0, "hello").size());
+            EXPECT_EQ(1u,
+                      PdfDocument(QDir(row.folder).filePath(pdfs.front())).Find(0, "hello").size());
         }
     }
 }
