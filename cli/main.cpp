@@ -17,6 +17,7 @@
 #include "cli/StandardOutput.h"
 #include "cli/core/Failure.h"
 #include "cli/core/Options.h"
+#include "cli/job/FontconfigStart.h"
 #include "cli/job/OutputPath.h"
 #include "cli/job/PrinterModule.h"
 #include "cli/job/ToolHost.h"
@@ -71,10 +72,12 @@ int RunTool(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeDir.emplace().isValid())
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir->path()));
     qInstallMessageHandler(QuietQtMessages);
-    // Only a job written to a file, with no preview, does without the printing module and the
-    // libraries it needs.
+    // Only a job written to a file or to the built-in PDF printer by name, with no preview, does
+    // without the printing module and the libraries it needs. No CUPS queue can take the PDF
+    // printer's name (queue names have no spaces), so naming it never needs the server.
+    const bool pdfOnly = options.output || options.printer == host::PdfFilePrinter::kDeviceName;
     PrinterModule* module = nullptr;
-    if (!options.output || options.preview || options.action == Action::ListPrinters) {
+    if (!pdfOnly || options.preview || options.action == Action::ListPrinters) {
         try {
             module = &LoadPrinterModule();
         } catch (const Failure& failure) {
@@ -82,6 +85,8 @@ int RunTool(int argc, char** argv) {
         }
         module->WatchInterrupts(InterruptFlag());
     }
+    // fontconfig set up before Qt looks up its first font, at less cost (FontconfigStart.h).
+    StartFontconfig();
     // Qt sees only the program's name: the arguments were the tool's, files included.
     int qtArgc = 1;
     const std::unique_ptr<QGuiApplication> application =

@@ -36,6 +36,7 @@
 #include "cli/filter/FilterOptions.h"
 #include "cli/filter/Paper.h"
 #include "cli/filter/TextCheck.h"
+#include "cli/job/FontconfigStart.h"
 #include "cli/job/ToolHost.h"
 #include "cli/job/ToolJob.h"
 #include "host/printing/JobFile.h"
@@ -174,6 +175,7 @@ int RunFilter(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeDir.emplace().isValid())
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir->path()));
     qInstallMessageHandler(QtMessagesToLog);
+    StartFontconfig();
     int qtArgc = 1;
     QGuiApplication application(qtArgc, argv);
 

@@ -35,15 +35,17 @@ std::string FontSubstitutionWarning(const StdFont& font) {
         if (asked.compare(QLatin1String(generic), Qt::CaseInsensitive) == 0)
             return {};
     }
-    const QString used = QFontInfo(host::ToQFont(font)).family();
-    if (SameFamily(used, asked))
-        return {};
-    // An installed family that Qt resolves to another face (a style it lacks, say) is not
-    // unknown.
+    // An installed family is not unknown, even where Qt resolves it to another face (a style it
+    // lacks, say). Looked up first: the list is at hand once Qt has read the fonts, while the
+    // face Qt would use is a font engine of its own, loaded at the screen's resolution rather
+    // than the printer's, which the job would not use.
     for (const QString& family : QFontDatabase::families()) {
         if (SameFamily(family, asked))
             return {};
     }
+    const QString used = QFontInfo(host::ToQFont(font)).family();
+    if (SameFamily(used, asked))
+        return {};
     return "no font \"" + WithControlsEscaped(font.Name()) + "\" here: printing in \"" +
            WithControlsEscaped(WithoutFoundry(used).toStdString()) + "\"";
 }

@@ -1,7 +1,8 @@
 // impagina and a print server that accepts and never answers, or cannot be reached: listing the
 // printers, printing on a queue or on the default printer, and counting pages each fail within
 // the time limit with one line naming the server (and the setting), nothing printed anywhere;
-// SIGINT, SIGTERM and SIGHUP end the wait with their exit status.
+// SIGINT, SIGTERM and SIGHUP end the wait with their exit status; a job for the PDF printer never
+// asks the server.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <memory>
 
 #include "tests/cli/ToolRun.h"
+#include "tests/host/PdfDocument.h"
 #include "tests/host/SilentServer.h"
 
 namespace impaginatore::testing {
@@ -76,6 +78,42 @@ TEST_F(ToolServerWaitTest, SilentAndMissingServersFailEveryCommandNamingThem) {
             EXPECT_EQ("impagina: " + command.prefix + reason + "\n", result.err);
             EXPECT_EQ("", result.out);
             EXPECT_EQ(before, Files()) << "something was printed";
+        }
+    }
+}
+
+// A job for the built-in PDF printer, to a file or by the printer's name, has nothing to ask the
+// print server: it never connects, so a server that does not answer cannot hold it up.
+TEST_F(ToolServerWaitTest, AJobForThePdfPrinterNeverConnectsToTheServer) {
+    const std::unique_ptr<SilentServer> silent = SilentServer::OnLoopback();
+    ASSERT_TRUE(silent);
+    const QString pdfFolder = dir_.filePath("pdf");
+    struct Row {
+        QStringList arguments;
+        std::string out;
+        QString folder;  // where the PDF goes
+    };
+    const Row rows[] = {
+        {{"-o", "out.pdf", "h.txt"}, "", dir_.path()},
+        {{"-q", "-P", "Impaginatore PDF", "h.txt"}, "", pdfFolder},
+        {{"-P", "Impaginatore PDF", "--count-pages", "h.txt"}, "1\n", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.arguments.join(' ').toStdString());
+        ASSERT_TRUE(QDir(pdfFolder).removeRecursively());
+        QFile::remove(dir_.filePath("out.pdf"));
+        const ToolResult result =
+            RunImpagina(row.arguments, dir_.path(), {},
+                        {"CUPS_SERVER=" + QString::fromStdString(silent->Address()),
+                         "IMPAGINATORE_CUPS_TIMEOUT=0.5", "IMPAGINATORE_PDF_DIR=" + pdfFolder});
+        EXPECT_EQ(0, result.status) << result.err;
+        EXPECT_EQ(row.out, result.out);
+        EXPECT_EQ(0, silent->Accepted()) << "the tool connected to the server";
+        if (!row.folder.isEmpty()) {
+            const QStringList pdfs = QDir(row.folder).entryList({"*.pdf"}, QDir::Files);
+            ASSERT_EQ(1, pdfs.size());
+            EXPECT_EQ(1u,
+                      PdfDocument(QDir(row.folder).filePath(pdfs.front())).Find(0, "hello").size());
         }
     }
 }
