@@ -43,18 +43,6 @@ std::string NumberedWords(int count, int perParagraph) {
     return text;
 }
 
-// Every word of the document, page after page, in reading order.
-std::vector<std::string> WordsOf(const PdfDocument& pdf) {
-    std::vector<std::string> words;
-    for (int page = 0; page < pdf.Pages(); ++page) {
-        for (const PdfLine& line : pdf.Lines(page)) {
-            for (const PdfWord& word : line.words)
-                words.push_back(word.text);
-        }
-    }
-    return words;
-}
-
 bool IsRed(const QColor& colour) {
     return colour.red() > 200 && colour.green() < 60 && colour.blue() < 60;
 }
@@ -274,7 +262,7 @@ TEST_F(ToolEndToEndTest, TextBesideAPictureThenBelowItPrintsEveryWordOnce) {
     WritePicture("picture.png", 240, 360);  // 2.5 x 3.75 inches at 96 dpi
     const PdfDocument pdf = Print(kCmMargins + QStringList{"--picture-beside", "picture.png",
                                                            "--align", "justify", "text.txt"});
-    EXPECT_EQ(Words(text), WordsOf(pdf)) << "every word once, in order";
+    EXPECT_EQ(Words(text), pdf.Words()) << "every word once, in order";
 
     // The picture sits at the top right between the margins; the lines beside it end before it
     // and the lines below it use the whole width.
@@ -360,7 +348,7 @@ TEST_F(ToolEndToEndTest, AWordSplitBesideAPictureContinuesBelowIt) {
     const PdfDocument pdf =
         Print(kCmMargins + QStringList{"--picture-beside", "picture.png", "text.txt"});
     std::string printed;
-    for (const std::string& word : WordsOf(pdf))
+    for (const std::string& word : pdf.Words())
         printed += word;
     std::string expected;
     for (const std::string& word : Words(text))
@@ -437,7 +425,7 @@ TEST_F(ToolEndToEndTest, ReadsStandardInputAndEitherEncoding) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         const PdfDocument pdf = Print(row.arguments, row.input);
-        EXPECT_EQ(row.words, WordsOf(pdf));
+        EXPECT_EQ(row.words, pdf.Words());
         if (row.why == rows.back().why) {
             EXPECT_EQ(3u, pdf.Lines(0).size());
         }
@@ -705,7 +693,7 @@ TEST_F(ToolEndToEndTest, TheReadmePrintsEveryCharacter) {
     std::string expected, printed;
     for (const std::string& word : Words(text))
         expected += word;
-    for (const std::string& word : WordsOf(PdfDocument(Path("readme.pdf"))))
+    for (const std::string& word : PdfDocument(Path("readme.pdf")).Words())
         printed += word;
     EXPECT_EQ(expected, printed);
 }

@@ -40,17 +40,6 @@ std::u32string NumberedWords(int count) {
     return text;
 }
 
-std::vector<std::string> PrintedWords(const PdfDocument& pdf) {
-    std::vector<std::string> words;
-    for (int page = 0; page < pdf.Pages(); ++page) {
-        for (const PdfLine& line : pdf.Lines(page)) {
-            for (const PdfWord& word : line.words)
-                words.push_back(word.text);
-        }
-    }
-    return words;
-}
-
 std::vector<std::string> WordsOf(int count) {
     std::vector<std::string> words;
     for (int i = 1; i <= count; ++i)
@@ -125,7 +114,7 @@ TEST_F(ApplicationPrinterTest, PrintsOnTheQPrintersSheetIntoItsFile) {
             EXPECT_LE(line.Right(), 792 - 108 + kPositionTolerance);
         }
     }
-    EXPECT_EQ(WordsOf(kWords), PrintedWords(pdf));
+    EXPECT_EQ(WordsOf(kWords), pdf.Words());
     // The QPrinter is as the application set it. (Its duplex is a queue's setting: Qt keeps
     // none for the PDF format, and a file carries none.)
     EXPECT_EQ(QPageLayout::Landscape, qprinter_.pageLayout().orientation());

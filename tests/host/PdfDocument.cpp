@@ -72,6 +72,17 @@ bool PdfLine::Has(const std::string& word) const {
                        [&](const PdfWord& w) { return w.text == word; });
 }
 
+std::vector<std::string> PdfDocument::Words() const {
+    std::vector<std::string> words;
+    for (int page = 0; page < Pages(); ++page) {
+        for (const PdfLine& line : Lines(page)) {
+            for (const PdfWord& word : line.words)
+                words.push_back(word.text);
+        }
+    }
+    return words;
+}
+
 std::vector<PdfLine> PdfDocument::Lines(int page) const {
     std::map<long, PdfLine> byTop;  // keyed on the top in hundredths of a point
     for (const PdfWord& word : Words(page)) {

@@ -60,6 +60,8 @@ class PdfDocument {
     std::vector<PdfWord> Find(int page, const std::string& text) const;
     // The words of `page` grouped into lines, top to bottom.
     std::vector<PdfLine> Lines(int page) const;
+    // Every word of the document, page after page, in reading order.
+    std::vector<std::string> Words() const;
     std::vector<PdfFontInfo> Fonts() const;
     // The version the file's header gives, as "1.5".
     std::string Version() const;
