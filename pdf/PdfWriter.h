@@ -31,6 +31,10 @@ constexpr size_t kMaxNumberChars = 24;
 char* FormatInt(char* at, int64_t value);
 char* FormatNumber(char* at, double value, int decimals = 3);
 char* FormatHex16(char* at, uint32_t value);
+// `tenths` / 10, as FormatNumber writes it with one decimal for any |tenths| up to 10^13 (what
+// it writes for a value up to 10^12): the glyph adjustments, which the page content has as
+// whole tenths already.
+char* FormatTenths(char* at, int64_t tenths);
 
 // Deflate in the zlib format (what /FlateDecode reads) at one of libdeflate's levels (1-12, 0:
 // stored), its compressor kept from stream to stream: making it anew for each page costs more
