@@ -72,21 +72,6 @@ char* FormatNumber(char* at, double value, int decimals) {
     return at + 1 + length;
 }
 
-char* FormatTenths(char* at, int64_t tenths) {
-    uint64_t magnitude = static_cast<uint64_t>(tenths);
-    if (tenths < 0) {
-        *at++ = '-';
-        magnitude = 0 - magnitude;
-    }
-    at = std::to_chars(at, at + kMaxNumberChars, magnitude / 10).ptr;
-    if (const auto tenth = static_cast<char>(magnitude % 10); tenth != 0) {
-        at[0] = '.';
-        at[1] = static_cast<char>('0' + tenth);
-        at += 2;
-    }
-    return at;
-}
-
 char* FormatHex16(char* at, uint32_t value) {
     std::memcpy(at, kHexPairs[(value >> 8) & 0xFF].data(), 2);
     std::memcpy(at + 2, kHexPairs[value & 0xFF].data(), 2);
