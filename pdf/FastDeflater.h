@@ -16,7 +16,7 @@ class FastDeflater {
     FastDeflater(const FastDeflater&) = delete;
     FastDeflater& operator=(const FastDeflater&) = delete;
     // The compressed form of `data`, valid until the next call. Raises std::bad_alloc when the
-    // data is too large for one stream (4 GB) or the room cannot be had.
+    // data is too large for one stream (2 GB or more) or the room cannot be had.
     std::string_view Compress(std::string_view data);
 
   private:
