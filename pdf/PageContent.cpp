@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -26,6 +27,7 @@ constexpr size_t kGlyphRoom = 6 + kMaxNumberChars;
 // Adjustments of fewer tenths than this are rounded and written as whole tenths, exactly as
 // std::round and FormatNumber would; the rest (far beyond a page, or not numbers) by those.
 constexpr double kMostTenths = 1e13;
+constexpr int64_t kBeyond = INT64_MIN;  // stands for an adjustment of kMostTenths or more
 
 char* Put(char* at, std::string_view text) {
     std::memcpy(at, text.data(), text.size());
@@ -125,6 +127,7 @@ void PageContent::RenderRun(const Run& run, ByteBuffer& out) const {
     const Glyph* glyphs = glyphs_.data() + run.firstGlyph;
     const size_t count = run.glyphCount;
     const double twipsPerUnit = run.twipsPerUnit;
+    const double tenthsPerTwip = 10 / twipsPerUnit;
     // Whether the glyph at `i` begins or ends a word, or the run.
     const auto edge = [&](size_t i) {
         return i + 1 == count || glyphs[i].space || glyphs[i - 1].space || glyphs[i + 1].space;
@@ -151,10 +154,16 @@ void PageContent::RenderRun(const Run& run, ByteBuffer& out) const {
             if (distance > kEdgeTolerance &&
                 (run.exact || distance > kInsideTolerance || edge(i))) {
                 // The adjustment is in thousandths of the font size, written to a tenth, and
-                // moves the pen back.
-                const double tenths = -gap / twipsPerUnit * 10;
-                if (std::abs(tenths) < kMostTenths) {
-                    if (const int64_t rounded = RoundHalfAway(tenths); rounded != 0) {
+                // moves the pen back: -gap / twipsPerUnit * 10 tenths, rounded, which the
+                // product by the reciprocal mostly tells without the division.
+                int64_t rounded;
+                double tenths = 0;
+                if (!RoundHalfAwayNear(-gap * tenthsPerTwip, rounded)) {
+                    tenths = -gap / twipsPerUnit * 10;
+                    rounded = std::abs(tenths) < kMostTenths ? RoundHalfAway(tenths) : kBeyond;
+                }
+                if (rounded != kBeyond) {
+                    if (rounded != 0) {
                         *at++ = ')';
                         at = FormatTenths(at, rounded);
                         *at++ = '(';

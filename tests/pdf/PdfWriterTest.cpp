@@ -146,6 +146,54 @@ TEST(PdfWriter, RoundingHalvesAwayFromZeroAsStdRound) {
             << std::hexfloat << value;
 }
 
+// Rounded from the product by the reciprocal, an adjustment comes out as from the quotient, or
+// the product says it cannot tell: the quotients of random gaps and glyph units, and quotients
+// within a few units in the last place of a half, where the two may fall either side of it.
+TEST(PdfWriter, RoundingFromAProductAgreesWithTheQuotient) {
+    uint32_t state = 2463534242u;
+    const auto random = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return static_cast<double>(state) / 4294967296.0;
+    };
+    int unsure = 0;
+    int agreed = 0;
+    const auto expectAgree = [&](double gap, double twipsPerUnit) {
+        const double quotient = -gap / twipsPerUnit * 10;
+        int64_t rounded = 0;
+        if (!host::pdf::RoundHalfAwayNear(-gap * (10 / twipsPerUnit), rounded)) {
+            ++unsure;
+            return true;
+        }
+        ++agreed;
+        return rounded == static_cast<int64_t>(std::round(quotient));
+    };
+    for (int i = 0; i < 300000; ++i) {
+        const double twipsPerUnit = 0.02 + random() * 2;  // 1 to 100 points
+        const double gap = (random() - 0.5) * 20000;
+        ASSERT_TRUE(expectAgree(gap, twipsPerUnit)) << std::hexfloat << gap << " " << twipsPerUnit;
+    }
+    EXPECT_GT(agreed, 299000) << "the product tells almost every rounding";
+    for (int i = 0; i < 20000; ++i) {
+        const double twipsPerUnit = 0.02 + random() * 2;
+        const double half = std::floor((random() - 0.5) * 200000) + 0.5;
+        double gap = -half * twipsPerUnit / 10;
+        for (int step = 0; step < 12; ++step)
+            gap = std::nextafter(gap, 0.0);
+        for (int step = 0; step < 24; ++step) {
+            ASSERT_TRUE(expectAgree(gap, twipsPerUnit))
+                << std::hexfloat << gap << " " << twipsPerUnit;
+            gap = std::nextafter(gap, gap < 0 ? -1e9 : 1e9);
+        }
+    }
+    EXPECT_GT(unsure, 0) << "some quotients lie too close to a half for the product";
+    int64_t rounded = 0;
+    EXPECT_FALSE(host::pdf::RoundHalfAwayNear(1e12, rounded));
+    EXPECT_FALSE(host::pdf::RoundHalfAwayNear(std::numeric_limits<double>::quiet_NaN(), rounded));
+    EXPECT_FALSE(host::pdf::RoundHalfAwayNear(-std::numeric_limits<double>::infinity(), rounded));
+}
+
 TEST(PdfWriter, IntegersAndHexDigits) {
     std::string out;
     host::pdf::AppendInt(out, -9223372036854775807LL);
