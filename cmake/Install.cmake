@@ -93,7 +93,8 @@ if(TARGET impaginatore_host)
 endif()
 
 # The package's configuration learns which components were installed and whether the libraries
-# are shared: static ones need their private dependencies (libdeflate, HarfBuzz's subsetter).
+# are shared: static ones need their private dependencies (libdeflate, ISA-L, HarfBuzz's
+# subsetter).
 if(BUILD_SHARED_LIBS)
     set(IMPAGINATORE_SHARED TRUE)
 else()
@@ -117,7 +118,7 @@ if(BUILD_SHARED_LIBS)
     set(impaginatore_host_requires_private "")
     set(impaginatore_host_libs_private "")
 else()
-    set(impaginatore_host_requires_private "libdeflate harfbuzz-subset")
+    set(impaginatore_host_requires_private "libdeflate libisal harfbuzz-subset")
     if(CMAKE_DL_LIBS)
         set(impaginatore_host_libs_private "-limpaginatore_pdf -l${CMAKE_DL_LIBS}")
     else()

@@ -1,11 +1,14 @@
 #include "pdf/PageContent.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
 #include "pdf/PdfWriter.h"
+#include "pdf/Rounding.h"
 
 namespace impaginatore::host::pdf {
 
@@ -21,22 +24,41 @@ constexpr double kInsideTolerance = 0.2;
 // glyph (its code's two bytes, escaped, and an adjustment before it).
 constexpr size_t kSegmentRoom = 32 + 2 * kMaxNumberChars;
 constexpr size_t kGlyphRoom = 6 + kMaxNumberChars;
+// Adjustments of fewer tenths than this are rounded and written as whole tenths, exactly as
+// std::round and FormatNumber would; the rest (far beyond a page, or not numbers) by those.
+constexpr double kMostTenths = 1e13;
+constexpr int64_t kBeyond = INT64_MIN;  // stands for an adjustment of kMostTenths or more
 
 char* Put(char* at, std::string_view text) {
     std::memcpy(at, text.data(), text.size());
     return at + text.size();
 }
 
+// The bytes that a literal string escapes: its delimiters, its escape, and a carriage return,
+// which readers would take for a line end.
+constexpr auto kEscaped = [] {
+    std::array<bool, 256> escaped{};
+    for (const unsigned char byte : {'(', ')', '\\', '\r'})
+        escaped[byte] = true;
+    return escaped;
+}();
+
 // A glyph's code in a literal string, its two bytes as they are: a third smaller than hex
-// digits, and it compresses better. The string's delimiters and escape are escaped, and so is a
-// carriage return, which readers would take for a line end.
+// digits, and it compresses better.
 char* PutCode(char* at, uint16_t code) {
-    for (const auto byte : {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)}) {
-        if (byte == '(' || byte == ')' || byte == '\\' || byte == '\r') {
+    const auto high = static_cast<unsigned char>(code >> 8);
+    const auto low = static_cast<unsigned char>(code & 0xFF);
+    if (!(kEscaped[high] || kEscaped[low])) {
+        at[0] = static_cast<char>(high);
+        at[1] = static_cast<char>(low);
+        return at + 2;
+    }
+    for (const unsigned char byte : {high, low}) {
+        if (kEscaped[byte]) {
             *at++ = '\\';
-            *at++ = byte == '\r' ? 'r' : byte;
+            *at++ = byte == '\r' ? 'r' : static_cast<char>(byte);
         } else {
-            *at++ = byte;
+            *at++ = static_cast<char>(byte);
         }
     }
     return at;
@@ -104,14 +126,18 @@ void PageContent::Render(ByteBuffer& out) const {
 void PageContent::RenderRun(const Run& run, ByteBuffer& out) const {
     const Glyph* glyphs = glyphs_.data() + run.firstGlyph;
     const size_t count = run.glyphCount;
+    const double twipsPerUnit = run.twipsPerUnit;
+    const double tenthsPerTwip = 10 / twipsPerUnit;
+    // Whether the glyph at `i` begins or ends a word, or the run.
+    const auto edge = [&](size_t i) {
+        return i + 1 == count || glyphs[i].space || glyphs[i - 1].space || glyphs[i + 1].space;
+    };
     size_t i = 0;
     while (i < count) {
-        // One segment: glyphs on one baseline, from one text position.
+        // One segment: glyphs on one baseline, from one text position. The room is taken for
+        // the rest of the run, which is mostly on this baseline.
         const double y = glyphs[i].y;
-        size_t end = i + 1;
-        while (end < count && glyphs[end].y == y)
-            ++end;
-        char* at = out.Room(kSegmentRoom + (end - i) * kGlyphRoom);
+        char* at = out.Room(kSegmentRoom + (count - i) * kGlyphRoom);
         const double startX = glyphs[i].x;
         // An italic drawn from an upright face leans as Qt leans it.
         at = Put(at, run.slant ? std::string_view("1 0 0.3 1 ") : std::string_view("1 0 0 1 "));
@@ -119,26 +145,40 @@ void PageContent::RenderRun(const Run& run, ByteBuffer& out) const {
         *at++ = ' ';
         at = FormatNumber(at, -y, 4);  // PDF's y grows upwards
         at = Put(at, " Tm[(");
-        double pen = startX;  // where the viewer's pen stands, from the widths written
-        for (const size_t first = i; i < end; ++i) {
+        // The segment's first glyph stands where the text matrix puts it.
+        at = PutCode(at, glyphs[i].code);
+        double pen = startX + glyphs[i].width * twipsPerUnit;  // where the viewer's pen stands
+        for (++i; i < count && glyphs[i].y == y; ++i) {
             const double gap = glyphs[i].x - pen;
-            const auto edge = [&] {
-                return i + 1 == count || glyphs[i].space || glyphs[i - 1].space ||
-                       glyphs[i + 1].space;
-            };
-            if (i != first && std::abs(gap) > kEdgeTolerance &&
-                (run.exact || std::abs(gap) > kInsideTolerance || edge())) {
-                // The adjustment is in thousandths of the font size and moves the pen back.
-                const double units = std::round(-gap / run.twipsPerUnit * 10) / 10;
-                if (units != 0) {
+            const double distance = std::abs(gap);
+            if (distance > kEdgeTolerance &&
+                (run.exact || distance > kInsideTolerance || edge(i))) {
+                // The adjustment is in thousandths of the font size, written to a tenth, and
+                // moves the pen back: -gap / twipsPerUnit * 10 tenths, rounded, which the
+                // product by the reciprocal mostly tells without the division.
+                int64_t rounded;
+                double tenths = 0;
+                if (!RoundHalfAwayNear(-gap * tenthsPerTwip, rounded)) {
+                    tenths = -gap / twipsPerUnit * 10;
+                    rounded = std::abs(tenths) < kMostTenths ? RoundHalfAway(tenths) : kBeyond;
+                }
+                if (rounded != kBeyond) {
+                    if (rounded != 0) {
+                        *at++ = ')';
+                        at = FormatTenths(at, rounded);
+                        *at++ = '(';
+                        pen -= static_cast<double>(rounded) / 10 * twipsPerUnit;
+                    }
+                } else if (const double units = std::round(tenths) / 10; units != 0) {
+                    // Beyond any page (or not a number): as FormatNumber writes it.
                     *at++ = ')';
                     at = FormatNumber(at, units, 1);
                     *at++ = '(';
-                    pen -= units * run.twipsPerUnit;
+                    pen -= units * twipsPerUnit;
                 }
             }
             at = PutCode(at, glyphs[i].code);
-            pen += glyphs[i].width * run.twipsPerUnit;
+            pen += glyphs[i].width * twipsPerUnit;
         }
         at = Put(at, ")]TJ\n");
         out.EndAt(at);

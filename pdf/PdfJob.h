@@ -45,7 +45,8 @@ struct Synthesis {
 class PdfJob {
   public:
     // `compression` is libdeflate's level (1-12) for the content, the fonts and the pictures (0:
-    // none).
+    // none); at level 1 the pages' content streams go through ISA-L's level 1 instead, faster
+    // for a few percent more bytes.
     // `threading` says where the pages are compressed and written (see PdfWriter).
     PdfJob(QIODevice& device, int compression,
            PdfWriter::Threading threading = PdfWriter::Threading::kAuto);

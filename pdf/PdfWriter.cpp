@@ -1,5 +1,7 @@
 #include "pdf/PdfWriter.h"
 
+#include "pdf/FastDeflater.h"
+
 #include <libdeflate.h>
 #include <sched.h>
 
@@ -141,11 +143,36 @@ std::string_view Deflater::Compress(std::string_view data) {
     return std::string_view(out_.get(), size);
 }
 
+// The compressors of one thread, each made at its first stream: the pages' content streams at
+// level 1 by ISA-L, every other stream (and pages at the higher levels) by libdeflate.
+class StreamDeflaters {
+  public:
+    explicit StreamDeflaters(int level) : level_(level) {}
+
+    // The compressed form of `data`, a page's content stream when `page`; valid until the next
+    // call.
+    std::string_view Compress(std::string_view data, bool page) {
+        if (page && level_ == 1) {
+            if (!pages_)
+                pages_ = std::make_unique<FastDeflater>();
+            return pages_->Compress(data);
+        }
+        if (!others_)
+            others_ = std::make_unique<Deflater>(level_);
+        return others_->Compress(data);
+    }
+
+  private:
+    int level_;
+    std::unique_ptr<FastDeflater> pages_;
+    std::unique_ptr<Deflater> others_;
+};
+
 // The bytes of the file, in order: objects, their offsets, the cross-reference table. It runs on
 // one thread at a time: a worker, or the caller.
 class PdfWriter::Output {
   public:
-    Output(QIODevice& device, int compression) : device_(device), compression_(compression) {
+    Output(QIODevice& device, int compression) : device_(device), deflaters_(compression) {
         buffer_.reserve(kBufferSize);
         // 1.5 for the marked-content spans of the text (/ActualText). The binary comment tells
         // transports that the file is not text.
@@ -158,10 +185,11 @@ class PdfWriter::Output {
         Append("\nendobj\n");
     }
 
-    void WriteStream(int id, std::string_view dictionary, std::string_view data, bool compress) {
-        if (compress && !deflater_)
-            deflater_ = std::make_unique<Deflater>(compression_);
-        WriteReadyStream(id, dictionary, compress ? deflater_->Compress(data) : data, compress);
+    // `page` when the data is a page's content stream.
+    void WriteStream(int id, std::string_view dictionary, std::string_view data, bool compress,
+                     bool page = false) {
+        WriteReadyStream(id, dictionary, compress ? deflaters_.Compress(data, page) : data,
+                         compress);
     }
 
     // A stream whose bytes are ready: compressed already when `compressed`.
@@ -267,8 +295,7 @@ class PdfWriter::Output {
     }
 
     QIODevice& device_;
-    int compression_;
-    std::unique_ptr<Deflater> deflater_;  // made at the first stream compressed here
+    StreamDeflaters deflaters_;  // for the streams compressed on this thread
     std::string buffer_;
     int64_t written_ = 0;           // bytes handed to the device so far
     std::vector<int64_t> offsets_;  // offsets_[id - 1]; -1 while only reserved
@@ -390,7 +417,7 @@ class PdfWriter::Worker {
         return !writing_ && queued_ > 0 && ring_[first_].state == Piece::State::kReady;
     }
 
-    void Prepare(Piece& piece, std::unique_ptr<Deflater>& deflater) {
+    void Prepare(Piece& piece, StreamDeflaters& deflaters) {
         if (!piece.stream) {
             piece.bytes = piece.data;
             return;
@@ -402,10 +429,8 @@ class PdfWriter::Worker {
             bytes = piece.rendered.View();
         }
         if (piece.compress) {
-            if (!deflater)
-                deflater = std::make_unique<Deflater>(compression_);
             piece.compressed.Clear();
-            piece.compressed.Append(deflater->Compress(bytes));
+            piece.compressed.Append(deflaters.Compress(bytes, piece.isPage));
             bytes = piece.compressed.View();
         }
         piece.bytes = bytes;
@@ -429,7 +454,7 @@ class PdfWriter::Worker {
     }
 
     void Run() {
-        std::unique_ptr<Deflater> deflater;  // this worker's, made at its first compression
+        StreamDeflaters deflaters(compression_);  // this worker's
         std::unique_lock lock(mutex_);
         for (;;) {
             Piece* piece = nullptr;
@@ -453,7 +478,7 @@ class PdfWriter::Worker {
                 if (write)
                     Write(*piece);
                 else
-                    Prepare(*piece, deflater);
+                    Prepare(*piece, deflaters);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -534,7 +559,7 @@ void PdfWriter::Put(int id, bool stream, bool compress, std::string_view diction
         if (page) {
             page->Render(rendered_);
             page->Clear();
-            output_->WriteStream(id, dictionary, rendered_.View(), compress);
+            output_->WriteStream(id, dictionary, rendered_.View(), compress, true);
         } else if (stream)
             output_->WriteStream(id, dictionary, data, compress);
         else

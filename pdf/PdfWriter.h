@@ -2,6 +2,7 @@
 
 #include <QIODevice>
 #include <QString>
+#include <charconv>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,6 +32,24 @@ constexpr size_t kMaxNumberChars = 24;
 char* FormatInt(char* at, int64_t value);
 char* FormatNumber(char* at, double value, int decimals = 3);
 char* FormatHex16(char* at, uint32_t value);
+// `tenths` / 10, as FormatNumber writes it with one decimal for any |tenths| up to 10^13 (what
+// it writes for a value up to 10^12): the glyph adjustments, which the page content has as
+// whole tenths already.
+// Inline: the page content writes one for a word's edge in a justified line.
+inline char* FormatTenths(char* at, int64_t tenths) {
+    uint64_t magnitude = static_cast<uint64_t>(tenths);
+    if (tenths < 0) {
+        *at++ = '-';
+        magnitude = 0 - magnitude;
+    }
+    at = std::to_chars(at, at + kMaxNumberChars, magnitude / 10).ptr;
+    if (const auto tenth = static_cast<char>(magnitude % 10); tenth != 0) {
+        at[0] = '.';
+        at[1] = static_cast<char>('0' + tenth);
+        at += 2;
+    }
+    return at;
+}
 
 // Deflate in the zlib format (what /FlateDecode reads) at one of libdeflate's levels (1-12, 0:
 // stored), its compressor kept from stream to stream: making it anew for each page costs more

@@ -1,6 +1,6 @@
-// The printers' PDF writer on its own: the numbers it writes, compressed streams that inflate to
-// exactly what an uncompressed job holds, the file's version and identifiers, and a device that
-// fills up.
+// The printers' PDF writer on its own: the numbers it writes and the rounding behind them,
+// compressed streams that inflate to exactly what an uncompressed job holds, the file's version
+// and identifiers, and a device that fills up.
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,12 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pdf/PdfJob.h"
 #include "pdf/PdfWriter.h"
+#include "pdf/Rounding.h"
 #include "tests/host/PdfDocument.h"
 #include "tests/host/PdfFileChecks.h"
 
@@ -71,6 +73,125 @@ TEST(PdfWriter, NumbersAreShortestFixedPoint) {
         const char* end = host::pdf::FormatNumber(room, row.value, row.decimals);
         EXPECT_EQ(row.written, std::string(static_cast<const char*>(room), end));
     }
+}
+
+// Every count of tenths that a glyph adjustment on a page can have, and magnitudes up to the
+// largest FormatNumber writes, come out as FormatNumber writes the same value.
+TEST(PdfWriter, TenthsAreWrittenAsNumbersWithOneDecimal) {
+    const auto expectSame = [](int64_t tenths) {
+        char expected[host::pdf::kMaxNumberChars];
+        char written[host::pdf::kMaxNumberChars];
+        const char* expectedEnd =
+            host::pdf::FormatNumber(expected, static_cast<double>(tenths) / 10, 1);
+        const char* writtenEnd = host::pdf::FormatTenths(written, tenths);
+        return std::string_view(expected, static_cast<size_t>(expectedEnd - expected)) ==
+               std::string_view(written, static_cast<size_t>(writtenEnd - written));
+    };
+    for (int64_t tenths = -3000000; tenths <= 3000000; ++tenths)
+        ASSERT_TRUE(expectSame(tenths)) << tenths;
+    for (int64_t power = 10; power <= 10000000000000; power *= 10) {
+        for (int64_t near = -11; near <= 11 && power + near <= 10000000000000; ++near) {
+            ASSERT_TRUE(expectSame(power + near)) << power + near;
+            ASSERT_TRUE(expectSame(-power - near)) << -power - near;
+        }
+    }
+    struct Row {
+        const char* why;
+        int64_t tenths;
+        const char* written;
+    };
+    const std::vector<Row> rows = {
+        {"zero", 0, "0"},
+        {"a tenth", 1, "0.1"},
+        {"minus half", -5, "-0.5"},
+        {"whole units lose their decimal", -120, "-12"},
+        {"units and a tenth", 12345, "1234.5"},
+        {"the largest FormatNumber writes", 10000000000000, "1000000000000"},
+    };
+    for (const Row& row : rows) {
+        char room[host::pdf::kMaxNumberChars];
+        const char* end = host::pdf::FormatTenths(room, row.tenths);
+        EXPECT_EQ(row.written, std::string(static_cast<const char*>(room), end)) << row.why;
+    }
+}
+
+// The inline rounding gives std::round's integer for every value the page content rounds.
+TEST(PdfWriter, RoundingHalvesAwayFromZeroAsStdRound) {
+    const double belowHalf = std::nextafter(0.5, 0.0);
+    const double twoTo52 = 4503599627370496.0;
+    std::vector<double> values = {
+        0.0, -0.0, 0.5, -0.5, 1.5, -1.5, 2.5, -2.5, belowHalf, -belowHalf,
+        std::nextafter(0.5, 1.0), std::nextafter(-0.5, -1.0), 1e-300, -1e-300,
+        std::nextafter(2.5, 0.0), std::nextafter(-2.5, 0.0), twoTo52 - 0.5, -(twoTo52 - 0.5),
+        twoTo52 - 1.5, twoTo52, twoTo52 + 2, -twoTo52 * 2, 1e13 - 0.5, -1e13 + 0.5, 1e15 + 0.5,
+    };
+    // Quarters, and values on either side of each half, across the range of adjustments.
+    for (int quarter = -400000; quarter <= 400000; ++quarter) {
+        const double value = quarter / 4.0;
+        values.push_back(value);
+        values.push_back(std::nextafter(value, -1e9));
+        values.push_back(std::nextafter(value, 1e9));
+    }
+    // Quotients as the adjustments are made: a gap over a glyph unit, in tenths.
+    uint32_t state = 88172645u;
+    for (int i = 0; i < 200000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        const double gap = (static_cast<double>(state) / 4294967296.0 - 0.5) * 4000;
+        values.push_back(-gap / (0.11 + (i % 50) * 0.037) * 10);
+    }
+    for (double value : values)
+        ASSERT_EQ(static_cast<int64_t>(std::round(value)), host::pdf::RoundHalfAway(value))
+            << std::hexfloat << value;
+}
+
+// Rounded from the product by the reciprocal, an adjustment comes out as from the quotient, or
+// the product says it cannot tell: the quotients of random gaps and glyph units, and quotients
+// within a few units in the last place of a half, where the two may fall either side of it.
+TEST(PdfWriter, RoundingFromAProductAgreesWithTheQuotient) {
+    uint32_t state = 2463534242u;
+    const auto random = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return static_cast<double>(state) / 4294967296.0;
+    };
+    int unsure = 0;
+    int agreed = 0;
+    const auto expectAgree = [&](double gap, double twipsPerUnit) {
+        const double quotient = -gap / twipsPerUnit * 10;
+        int64_t rounded = 0;
+        if (!host::pdf::RoundHalfAwayNear(-gap * (10 / twipsPerUnit), rounded)) {
+            ++unsure;
+            return true;
+        }
+        ++agreed;
+        return rounded == static_cast<int64_t>(std::round(quotient));
+    };
+    for (int i = 0; i < 300000; ++i) {
+        const double twipsPerUnit = 0.02 + random() * 2;  // 1 to 100 points
+        const double gap = (random() - 0.5) * 20000;
+        ASSERT_TRUE(expectAgree(gap, twipsPerUnit)) << std::hexfloat << gap << " " << twipsPerUnit;
+    }
+    EXPECT_GT(agreed, 299000) << "the product tells almost every rounding";
+    for (int i = 0; i < 20000; ++i) {
+        const double twipsPerUnit = 0.02 + random() * 2;
+        const double half = std::floor((random() - 0.5) * 200000) + 0.5;
+        double gap = -half * twipsPerUnit / 10;
+        for (int step = 0; step < 12; ++step)
+            gap = std::nextafter(gap, 0.0);
+        for (int step = 0; step < 24; ++step) {
+            ASSERT_TRUE(expectAgree(gap, twipsPerUnit))
+                << std::hexfloat << gap << " " << twipsPerUnit;
+            gap = std::nextafter(gap, gap < 0 ? -1e9 : 1e9);
+        }
+    }
+    EXPECT_GT(unsure, 0) << "some quotients lie too close to a half for the product";
+    int64_t rounded = 0;
+    EXPECT_FALSE(host::pdf::RoundHalfAwayNear(1e12, rounded));
+    EXPECT_FALSE(host::pdf::RoundHalfAwayNear(std::numeric_limits<double>::quiet_NaN(), rounded));
+    EXPECT_FALSE(host::pdf::RoundHalfAwayNear(-std::numeric_limits<double>::infinity(), rounded));
 }
 
 TEST(PdfWriter, IntegersAndHexDigits) {
