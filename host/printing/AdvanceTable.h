@@ -62,6 +62,19 @@ class AdvanceTable {
         return MeasureKerning(a, b);
     }
 
+    // Advance(unit) + Kerning(previous, unit): what `unit` adds to a text after `previous`.
+    // Pairs of printable ASCII, most of any text, come from one table of both.
+    int64_t Step(char16_t previous, char16_t unit) {
+        const unsigned a = previous - 0x20U;
+        const unsigned b = unit - 0x20U;
+        if (a < kAsciiUnits && b < kAsciiUnits) {
+            const int32_t step = asciiSteps_[a * kAsciiUnits + b];
+            if (step != kUnknown)
+                return step;
+        }
+        return MeasureStep(previous, unit);
+    }
+
     // Width of `text` in 1/64 pixel, or nothing when a character is not simple or the font is
     // not additive.
     std::optional<int64_t> Width(std::u32string_view text);
@@ -72,6 +85,7 @@ class AdvanceTable {
     static char16_t OtherSimpleUnit(char32_t c);  // SimpleUnit of all but printable ASCII
     int64_t MeasureAdvance(char16_t unit);
     int64_t MeasureKerning(char16_t a, char16_t b);
+    int64_t MeasureStep(char16_t previous, char16_t unit);
     int64_t Measure(const QString& text) const;  // Qt's width in 1/64 pixel
     bool ShapingIsPairwise(const QFont& font);
 
@@ -83,6 +97,10 @@ class AdvanceTable {
     static constexpr int kDenseUnits = 0x180;
     std::vector<int32_t> denseKerning_;
     std::unordered_map<uint32_t, int32_t> sparseKerning_;
+    // Step of each pair of units 0x20 to 0x7F, by (previous - 0x20) * kAsciiUnits + unit - 0x20;
+    // kUnknown until first use.
+    static constexpr unsigned kAsciiUnits = 0x60;
+    std::vector<int32_t> asciiSteps_;
 };
 
 }  // namespace impaginatore::host
