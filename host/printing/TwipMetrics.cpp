@@ -311,30 +311,30 @@ bool TwipMetrics::ExtendSums(size_t last) {
         sums_.push_back(sum);
         simpleEnd_ = at = 1;
     }
-    char16_t previous = AdvanceTable::SimpleUnit(text[at - 1]);
-    // Written in blocks through a pointer, each block's room made first: a character that is
-    // not simple gives the rest of its block back, and a far `last` reserves no more than a
-    // block ahead of what is summed.
-    constexpr size_t kBlock = 1024;
-    while (at < last) {
-        const size_t blockEnd = std::min(last, at + kBlock);
-        const size_t filled = sums_.size();
-        sums_.resize(filled + (blockEnd - at));
-        int64_t* out = sums_.data() + filled;
-        for (; at < blockEnd; ++at) {
+    // Printable ASCII pairs straight from the table of steps, by the characters' offsets from
+    // U+0020 (below kPrintable for U+0020 to U+007E); any other pair through Step.
+    constexpr unsigned kPrintable = 0x5F;
+    constexpr unsigned kRow = AdvanceTable::kAsciiUnits;
+    const int32_t* steps = table.AsciiSteps();
+    unsigned previous = text[at - 1] - 0x20U;
+    for (; at < last; ++at) {
+        const unsigned offset = text[at] - 0x20U;
+        int32_t step = AdvanceTable::kNoStep;
+        if (previous < kPrintable && offset < kPrintable)
+            step = steps[previous * kRow + offset];
+        if (step != AdvanceTable::kNoStep) {
+            sum += step;
+        } else {
             const char16_t unit = AdvanceTable::SimpleUnit(text[at]);
             if (unit == 0)
                 break;
-            sum += table.Step(previous, unit);
-            *out++ = sum;
-            previous = unit;
+            sum += table.Step(AdvanceTable::SimpleUnit(text[at - 1]), unit);
         }
-        sums_.resize(static_cast<size_t>(out - sums_.data()));
-        simpleEnd_ = at;
-        if (at < blockEnd)
-            return false;
+        sums_.push_back(sum);
+        previous = offset;
     }
-    return true;
+    simpleEnd_ = at;
+    return at == last;
 }
 
 int64_t TwipMetrics::KerningBefore(size_t at) {
