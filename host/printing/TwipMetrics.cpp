@@ -296,9 +296,7 @@ void TwipMetrics::StartSums() {
     droppedCuts_.clear();
 }
 
-bool TwipMetrics::ExtendSums(size_t last) {
-    if (simpleEnd_ >= last)
-        return true;
+bool TwipMetrics::SumOn(size_t last) {
     AdvanceTable& table = *advances_;
     const char32_t* text = hinted_.data();
     size_t at = simpleEnd_;

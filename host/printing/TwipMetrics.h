@@ -140,7 +140,9 @@ class TwipMetrics {
     }
     void StartSums();
     // Extends the sums through character `last`; false at a character that is not simple.
-    bool ExtendSums(size_t last);
+    // Inline, as most calls find the sums far enough already.
+    bool ExtendSums(size_t last) { return simpleEnd_ >= last || SumOn(last); }
+    bool SumOn(size_t last);  // ExtendSums past simpleEnd_
     int64_t Sum(size_t at) const { return sums_[at - sumsFrom_]; }
     // Kerning of the pair that ends at character `at` (at least 1) of the announced text.
     int64_t KerningBefore(size_t at);
