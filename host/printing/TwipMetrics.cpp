@@ -253,9 +253,10 @@ std::optional<size_t> TwipMetrics::LastSpaceThatFits(const std::shared_ptr<StdFo
     const auto first = static_cast<size_t>(text.data() - hinted_.data());
     if (!SumsReach(first))
         return std::nullopt;
-    // Prefixes through the view's first tab are measured from its stops: left to TextWidth.
+    // A prefix that takes in the view's first tab is measured from the tab stops: such a
+    // search is left to TextWidth.
     const size_t tab = NextTab(text, 0);
-    const size_t lastPlain = tab == kNone ? kNone : first + tab;  // the last space before it
+    const size_t tabAt = tab == kNone ? kNone : first + tab;  // in the announced text
     // Each prefix text[0, at) measured as HintedWidth measures it: a difference of the sums,
     // less the kerning with the character before the view and at the cuts of Qt's pieces
     // inside the prefix, gathered here as the prefixes grow.
@@ -267,7 +268,7 @@ std::optional<size_t> TwipMetrics::LastSpaceThatFits(const std::shared_ptr<StdFo
     size_t nextCut = first + kItem;
     size_t fitting = kNone;
     for (size_t space = NextSpace(first); space < end; space = NextSpace(space + 1)) {
-        if (space > lastPlain)
+        if (space > tabAt)
             return std::nullopt;
         int64_t prefix = 0;  // the empty prefix measures 0
         if (space > first) {
