@@ -1,5 +1,7 @@
 #include "engine/LineBreaker.h"
 
+#include <optional>
+
 namespace impaginatore {
 
 namespace {
@@ -17,17 +19,9 @@ LineBreak LineBreaker::Next(std::size_t start) {
 
     // Break at the last space before the first space whose preceding text is wider than the
     // line; text exactly as wide as the line fits. The search never looks past that first space.
-    std::size_t breakSpace = kNone;  // index in `rest`
-    for (std::size_t from = 0;;) {
-        const std::size_t space = NextSpace(start + from);
-        if (space == kNone)
-            break;
-        const std::size_t at = space - start;
-        from = at + 1;
-        if (surface_.TextWidth(rest.substr(0, at)) > lineWidth_)
-            break;
-        breakSpace = at;
-    }
+    // A surface that can answer the whole search does so in one call.
+    const std::optional<std::size_t> answered = surface_.LastSpaceThatFits(rest, lineWidth_);
+    const std::size_t breakSpace = answered ? *answered : LastSpaceThatFits(start);  // in `rest`
     if (breakSpace != kNone && breakSpace > 0)
         return {LineBreak::Kind::AtSpace, start + breakSpace, start + breakSpace + 1};
 
@@ -48,6 +42,22 @@ LineBreak LineBreaker::Next(std::size_t start) {
     const std::size_t end = start + (fitting > 0 ? fitting : 1);
     const bool spaceAfter = end < paragraphEnd && paragraph_[end] == U' ';
     return {kind, end, end + (spaceAfter ? 1 : 0)};
+}
+
+std::size_t LineBreaker::LastSpaceThatFits(std::size_t start) {
+    const std::u32string_view rest = paragraph_.substr(start);
+    std::size_t breakSpace = kNone;
+    for (std::size_t from = 0;;) {
+        const std::size_t space = NextSpace(start + from);
+        if (space == kNone)
+            break;
+        const std::size_t at = space - start;
+        from = at + 1;
+        if (surface_.TextWidth(rest.substr(0, at)) > lineWidth_)
+            break;
+        breakSpace = at;
+    }
+    return breakSpace;
 }
 
 std::size_t LineBreaker::NextSpace(std::size_t from) {

@@ -29,7 +29,8 @@ struct LineBreak {
 
 // Breaks one paragraph, measured on `surface` against `lineWidth` (the surface's units). Every
 // piece measured is a view into `paragraph`, which must outlive the breaker; every width is
-// asked of the surface afresh, in the order the rule needs them.
+// asked of the surface afresh, in the order the rule needs them, or the surface answers a
+// line's search for its break space in one call (Surface::LastSpaceThatFits).
 class LineBreaker {
   public:
     LineBreaker(Surface& surface, float lineWidth, std::u32string_view paragraph)
@@ -40,6 +41,10 @@ class LineBreaker {
     LineBreak Next(std::size_t start);
 
   private:
+    // The line's break space, measured prefix by prefix with TextWidth: the index, in the rest
+    // from `start`, of the last space before the first whose preceding text is wider than the
+    // line, or npos.
+    std::size_t LastSpaceThatFits(std::size_t start);
     // Index of the first space at or after `from`, or npos.
     std::size_t NextSpace(std::size_t from);
 

@@ -20,23 +20,22 @@ namespace {
 constexpr int32_t kMostAddedSpaces = 65536;
 
 // `line` with `share` spaces added after each of its spaces, and one more after each of the
-// rightmost `remainder` spaces (0 <= remainder < spaceCount). Built left to right in one pass,
-// each stretch through a space copied at once.
+// rightmost `remainder` spaces (0 <= remainder < spaceCount). Made of spaces first, so that
+// one pass puts each other character in its place and moves each space's place on by its gap.
 std::u32string WidenSpaces(std::u32string_view line, std::size_t spaceCount, std::size_t share,
                            std::size_t remainder) {
-    std::u32string widened;
-    widened.reserve(line.size() + share * spaceCount + remainder);
+    std::u32string widened(line.size() + share * spaceCount + remainder, U' ');
     const std::size_t firstWiderGap = spaceCount - remainder;  // gaps counted from the left
+    char32_t* out = widened.data();
     std::size_t gap = 0;
-    std::size_t from = 0;  // the first character not copied yet
-    for (std::size_t space = line.find(U' '); space != std::u32string_view::npos;
-         space = line.find(U' ', from)) {
-        widened.append(line.substr(from, space + 1 - from));
-        widened.append(share + (gap >= firstWiderGap ? 1 : 0), U' ');
+    for (const char32_t c : line) {
+        if (c != U' ') {
+            *out++ = c;
+            continue;
+        }
+        out += 1 + share + (gap >= firstWiderGap ? 1 : 0);
         ++gap;
-        from = space + 1;
     }
-    widened.append(line.substr(from));
     return widened;
 }
 

@@ -16,6 +16,7 @@
 #include "engine/Impaginatore.h"
 #include "engine/LineBreaker.h"
 #include "engine/MeasuringScope.h"
+#include "engine/TextSearch.h"
 
 namespace impaginatore {
 
@@ -68,7 +69,7 @@ void Impaginatore::PrintParagraphs(std::u32string_view Text) {
     constexpr std::u32string_view kParagraphEnd = U"\r\n";
     std::size_t start = 0;
     for (;;) {
-        const std::size_t end = Text.find(kParagraphEnd, start);
+        const std::size_t end = FindParagraphEnd(Text, start);
         WrapParagraph(Text.substr(start, end == kNone ? kNone : end - start));
         if (end == kNone)
             break;

@@ -2,10 +2,10 @@
 
 // A stand-in for a printer during a job that is not sent to it (a dry run that counts pages, a
 // preview): the real printer answers every measurement (sizes, widths, heights, scale
-// conversions, the measuring hint for one paragraph) and keeps the font and the orientation, so
-// the layout on the stand-in breaks lines and pages exactly where the paper would. Position,
-// colour and copies stay with the stand-in: nothing is drawn on the printer and no job is
-// started. Subclasses decide what output does.
+// conversions, the measuring hint for one paragraph, the prefixes that fit a line) and keeps
+// the font and the orientation, so the layout on the stand-in breaks lines and pages exactly
+// where the paper would. Position, colour and copies stay with the stand-in: nothing is drawn
+// on the printer and no job is started. Subclasses decide what output does.
 
 #include <memory>
 
@@ -27,6 +27,9 @@ class MeasuredByPrinter : public SurfaceBase {
     float TextHeight(std::u32string_view text) override { return printer_->TextHeight(text); }
     void BeginMeasuring(std::u32string_view text) override { printer_->BeginMeasuring(text); }
     void EndMeasuring() noexcept override { printer_->EndMeasuring(); }
+    std::optional<std::size_t> LastSpaceThatFits(std::u32string_view text, float width) override {
+        return printer_->LastSpaceThatFits(text, width);
+    }
     float ScaleX(float value, std::optional<int> from, std::optional<int> to) override {
         return printer_->ScaleX(value, from, to);
     }

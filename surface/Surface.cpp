@@ -21,6 +21,9 @@ float Surface::ScaleY(float value, std::optional<int> from, std::optional<int> t
 
 void Surface::BeginMeasuring(std::u32string_view) {}
 void Surface::EndMeasuring() noexcept {}
+std::optional<std::size_t> Surface::LastSpaceThatFits(std::u32string_view, float) {
+    return std::nullopt;
+}
 
 void Surface::NewPage() {
     Unsupported("NewPage");

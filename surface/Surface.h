@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -49,6 +50,14 @@ class Surface {
     // offers only the members above works unchanged. EndMeasuring must not throw.
     virtual void BeginMeasuring(std::u32string_view text);
     virtual void EndMeasuring() noexcept;
+
+    // Optional help for line breaking: the widths of many prefixes of `text` at once. Takes the
+    // spaces (U+0020) of `text` from the left and stops at the first one whose preceding text is
+    // wider than `width` (TextWidth(text.substr(0, i)) > width, the empty text measuring 0),
+    // and answers the index of the last space before it, or npos when there is none. Nothing
+    // when the surface does not answer (the default); the caller then measures each prefix with
+    // TextWidth. An answer must be exactly what those TextWidth calls would give.
+    virtual std::optional<std::size_t> LastSpaceThatFits(std::u32string_view text, float width);
 
     // `value` converted from scale `from` to scale `to`; an omitted `from` is HIMETRIC, an
     // omitted `to` is the surface's own scale. Goes through ConvertScale with PixelsPerInch().

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/TextSearch.h"
+
 namespace impaginatore::cli {
 
 namespace {
@@ -41,7 +43,7 @@ std::u32string_view PageReader::Ahead(size_t atLeast, size_t atMost) {
         const size_t limit = PageLimit() - position_;
         const std::u32string_view page = std::u32string_view(buffer_).substr(position_, limit);
         if (from < limit) {
-            const size_t crLf = page.find(U"\r\n", from);
+            const size_t crLf = FindParagraphEnd(page, from);
             if (crLf != std::u32string_view::npos) {
                 end = crLf + 2;
                 break;
@@ -115,7 +117,7 @@ bool PageReader::DecodeMore() {
 }
 
 size_t PageReader::PageLimit() {
-    const size_t feed = buffer_.find(kFormFeed, feedSearched_);
+    const size_t feed = FindCharacter(buffer_, kFormFeed, feedSearched_);
     feedSearched_ = feed == std::u32string::npos ? buffer_.size() : feed;
     return feedSearched_;
 }

@@ -1,6 +1,8 @@
 #include "cli/core/PieceDecoding.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "cli/core/Failure.h"
@@ -14,6 +16,25 @@ namespace {
 
 bool IsContinuation(char byte) {
     return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// How many of `bytes` begin a character: all but UTF-8's continuation bytes (10xxxxxx). Looks
+// at eight bytes at a time, and counts only in those that have a byte of 0x80 or more.
+size_t CharacterStarts(std::string_view bytes) {
+    constexpr uint64_t kHighBits = 0x8080808080808080;
+    size_t continuations = 0;
+    size_t i = 0;
+    for (; bytes.size() - i >= 8; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        // Shifted one bit up, each byte's bit 6 lies on its bit 7: a continuation byte has bit
+        // 7 set and bit 6 clear.
+        if (const uint64_t marks = word & ~(word << 1) & kHighBits)
+            continuations += static_cast<size_t>(std::popcount(marks));
+    }
+    for (; i < bytes.size(); ++i)
+        continuations += IsContinuation(bytes[i]) ? 1 : 0;
+    return bytes.size() - continuations;
 }
 
 // The length of the UTF-8 sequence that `lead` begins, 0 when no sequence begins so.
@@ -83,8 +104,7 @@ size_t BytesInMemory::ReadAt(uint64_t offset, char* buffer, size_t size) {
 
 void EncodingScan::Add(std::string_view bytes) {
     bytes_ += bytes.size();
-    starts_ += static_cast<uint64_t>(
-        std::count_if(bytes.begin(), bytes.end(), [](char byte) { return !IsContinuation(byte); }));
+    starts_ += CharacterStarts(bytes);
     if (first_.size() < 4)
         first_.append(bytes.substr(0, 4 - first_.size()));
     if (!valid_)

@@ -49,7 +49,9 @@ constexpr const char16_t* kProbes[] = {
 }  // namespace
 
 AdvanceTable::AdvanceTable(const QFont& font, const QFontMetricsF& metrics)
-    : metrics_(metrics), advances_(0x10000, kUnknown) {
+    : metrics_(metrics),
+      advances_(0x10000, kUnknown),
+      asciiSteps_(static_cast<size_t>(kAsciiUnits) * kAsciiUnits, kUnknown) {
     additive_ = ShapingIsPairwise(font);
 }
 
@@ -97,6 +99,17 @@ int64_t AdvanceTable::MeasureAdvance(char16_t unit) {
     if (advance == kUnknown)
         advance = static_cast<int32_t>(Measure(QString(QChar(unit))));
     return advance;
+}
+
+int64_t AdvanceTable::MeasureStep(char16_t previous, char16_t unit) {
+    const int64_t step = Advance(unit) + Kerning(previous, unit);
+    const unsigned a = previous - 0x20U;
+    const unsigned b = unit - 0x20U;
+    if (a < kAsciiUnits && b < kAsciiUnits && step > kUnknown &&
+        step <= std::numeric_limits<int32_t>::max()) {
+        asciiSteps_[a * kAsciiUnits + b] = static_cast<int32_t>(step);
+    }
+    return step;
 }
 
 int64_t AdvanceTable::MeasureKerning(char16_t a, char16_t b) {

@@ -62,16 +62,37 @@ class AdvanceTable {
         return MeasureKerning(a, b);
     }
 
+    // Advance(unit) + Kerning(previous, unit): what `unit` adds to a text after `previous`.
+    // Pairs of printable ASCII, most of any text, come from one table of both.
+    int64_t Step(char16_t previous, char16_t unit) {
+        const unsigned a = previous - 0x20U;
+        const unsigned b = unit - 0x20U;
+        if (a < kAsciiUnits && b < kAsciiUnits) {
+            const int32_t step = asciiSteps_[a * kAsciiUnits + b];
+            if (step != kUnknown)
+                return step;
+        }
+        return MeasureStep(previous, unit);
+    }
+
+    // The table behind Step, for loops over printable ASCII text that look the pairs up
+    // themselves: the step of (previous, unit) is at (previous - 0x20) * kAsciiUnits + unit -
+    // 0x20, kNoStep until Step has measured it.
+    static constexpr unsigned kAsciiUnits = 0x60;
+    static constexpr int32_t kNoStep = std::numeric_limits<int32_t>::min();
+    const int32_t* AsciiSteps() const { return asciiSteps_.data(); }
+
     // Width of `text` in 1/64 pixel, or nothing when a character is not simple or the font is
     // not additive.
     std::optional<int64_t> Width(std::u32string_view text);
 
   private:
-    static constexpr int32_t kUnknown = std::numeric_limits<int32_t>::min();  // not measured yet
+    static constexpr int32_t kUnknown = kNoStep;  // not measured yet
 
     static char16_t OtherSimpleUnit(char32_t c);  // SimpleUnit of all but printable ASCII
     int64_t MeasureAdvance(char16_t unit);
     int64_t MeasureKerning(char16_t a, char16_t b);
+    int64_t MeasureStep(char16_t previous, char16_t unit);
     int64_t Measure(const QString& text) const;  // Qt's width in 1/64 pixel
     bool ShapingIsPairwise(const QFont& font);
 
@@ -83,6 +104,9 @@ class AdvanceTable {
     static constexpr int kDenseUnits = 0x180;
     std::vector<int32_t> denseKerning_;
     std::unordered_map<uint32_t, int32_t> sparseKerning_;
+    // Step of each pair of units 0x20 to 0x7F, by (previous - 0x20) * kAsciiUnits + unit - 0x20;
+    // kUnknown until first use.
+    std::vector<int32_t> asciiSteps_;
 };
 
 }  // namespace impaginatore::host

@@ -45,6 +45,7 @@ void TwipMetrics::Rebuild(const std::shared_ptr<StdFont>& font) {
         qfont_ = std::move(next);
         metrics_.emplace(qfont_, device_.get());
         advances_.emplace(qfont_, *metrics_);
+        lineSpacing_.reset();
         rawFont_.reset();
         glyphs_.clear();
     }
@@ -211,19 +212,8 @@ int64_t TwipMetrics::PieceWidth(std::u32string_view text) {
 }
 
 std::optional<int64_t> TwipMetrics::HintedWidth(size_t first, size_t last) {
-    if (!advances_->Additive())
+    if (!advances_->Additive() || !SumsReach(first))
         return std::nullopt;
-    if (sums_.empty())
-        StartSums();
-    // A view that starts behind the window (the lines printed once a paragraph is wrapped) is
-    // measured on its own.
-    if (first < sumsFrom_)
-        return std::nullopt;
-    if (first - sumsFrom_ > kKeptBehind) {
-        if (!ExtendSums(first))
-            return std::nullopt;
-        DropSumsBefore(first);
-    }
     constexpr size_t kItem = AdvanceTable::kItemLength;
     if (last == hinted_.size() && last - first > kWalkedCuts * kItem)
         return RestWidth(first);
@@ -239,6 +229,66 @@ std::optional<int64_t> TwipMetrics::HintedWidth(size_t first, size_t last) {
     return width;
 }
 
+bool TwipMetrics::SumsReach(size_t first) {
+    if (sums_.empty())
+        StartSums();
+    // A view that starts behind the window (the lines printed once a paragraph is wrapped) is
+    // measured on its own.
+    if (first < sumsFrom_)
+        return false;
+    if (first - sumsFrom_ > kKeptBehind) {
+        if (!ExtendSums(first))
+            return false;
+        DropSumsBefore(first);
+    }
+    return true;
+}
+
+std::optional<size_t> TwipMetrics::LastSpaceThatFits(const std::shared_ptr<StdFont>& font,
+                                                     std::u32string_view text, float width) {
+    constexpr size_t kNone = std::u32string_view::npos;
+    Refresh(font);
+    if (!InHinted(text) || !advances_->Additive())
+        return std::nullopt;
+    const auto first = static_cast<size_t>(text.data() - hinted_.data());
+    if (!SumsReach(first))
+        return std::nullopt;
+    // A prefix that takes in the view's first tab is measured from the tab stops: such a
+    // search is left to TextWidth.
+    const size_t tab = NextTab(text, 0);
+    const size_t tabAt = tab == kNone ? kNone : first + tab;  // in the announced text
+    // Each prefix text[0, at) measured as HintedWidth measures it: a difference of the sums,
+    // less the kerning with the character before the view and at the cuts of Qt's pieces
+    // inside the prefix, gathered here as the prefixes grow.
+    constexpr size_t kItem = AdvanceTable::kItemLength;
+    const size_t end = first + text.size();
+    int64_t before = 0;  // Sum(first) and the kerning before `first`, once a prefix is measured
+    bool started = false;
+    int64_t cutKerning = 0;
+    size_t nextCut = first + kItem;
+    size_t fitting = kNone;
+    for (size_t space = NextSpace(first); space < end; space = NextSpace(space + 1)) {
+        if (space > tabAt)
+            return std::nullopt;
+        int64_t prefix = 0;  // the empty prefix measures 0
+        if (space > first) {
+            if (!ExtendSums(space))
+                return std::nullopt;
+            if (!started) {
+                before = Sum(first) + (first > 0 ? KerningBefore(first) : 0);
+                started = true;
+            }
+            for (; nextCut < space; nextCut += kItem)
+                cutKerning += KerningBefore(nextCut);
+            prefix = Sum(space) - before - cutKerning;
+        }
+        if (Twips(prefix) > width)
+            break;
+        fitting = space - first;
+    }
+    return fitting;
+}
+
 void TwipMetrics::StartSums() {
     sums_.assign(1, 0);
     sumsFrom_ = 0;
@@ -247,23 +297,43 @@ void TwipMetrics::StartSums() {
     droppedCuts_.clear();
 }
 
-bool TwipMetrics::ExtendSums(size_t last) {
-    if (simpleEnd_ >= last)
-        return true;
+bool TwipMetrics::SumOn(size_t last) {
     AdvanceTable& table = *advances_;
-    char16_t previous = simpleEnd_ > 0 ? AdvanceTable::SimpleUnit(hinted_[simpleEnd_ - 1]) : 0;
+    const char32_t* text = hinted_.data();
+    size_t at = simpleEnd_;
     int64_t sum = sums_.back();
-    for (; simpleEnd_ < last; ++simpleEnd_) {
-        const char16_t unit = AdvanceTable::SimpleUnit(hinted_[simpleEnd_]);
+    if (at == 0) {  // the first character has no pair
+        const char16_t unit = AdvanceTable::SimpleUnit(text[0]);
         if (unit == 0)
             return false;
         sum += table.Advance(unit);
-        if (simpleEnd_ > 0)
-            sum += table.Kerning(previous, unit);
         sums_.push_back(sum);
-        previous = unit;
+        simpleEnd_ = at = 1;
     }
-    return true;
+    // Printable ASCII pairs straight from the table of steps, by the characters' offsets from
+    // U+0020 (below kPrintable for U+0020 to U+007E); any other pair through Step.
+    constexpr unsigned kPrintable = 0x5F;
+    constexpr unsigned kRow = AdvanceTable::kAsciiUnits;
+    const int32_t* steps = table.AsciiSteps();
+    unsigned previous = text[at - 1] - 0x20U;
+    for (; at < last; ++at) {
+        const unsigned offset = text[at] - 0x20U;
+        int32_t step = AdvanceTable::kNoStep;
+        if (previous < kPrintable && offset < kPrintable)
+            step = steps[previous * kRow + offset];
+        if (step != AdvanceTable::kNoStep) {
+            sum += step;
+        } else {
+            const char16_t unit = AdvanceTable::SimpleUnit(text[at]);
+            if (unit == 0)
+                break;
+            sum += table.Step(AdvanceTable::SimpleUnit(text[at - 1]), unit);
+        }
+        sums_.push_back(sum);
+        previous = offset;
+    }
+    simpleEnd_ = at;
+    return at == last;
 }
 
 int64_t TwipMetrics::KerningBefore(size_t at) {
@@ -335,6 +405,8 @@ void TwipMetrics::BeginMeasuring(std::u32string_view text) {
     tabs_.clear();
     tabsScanned_ = 0;
     stopsAfter_.clear();
+    spaceScannedFrom_ = std::u32string_view::npos;
+    spaceFound_ = std::u32string_view::npos;
 }
 
 void TwipMetrics::EndMeasuring() noexcept {
@@ -401,10 +473,6 @@ std::optional<QGlyphRun> TwipMetrics::GlyphRun(const std::shared_ptr<StdFont>& f
 
 QPaintDevice* TwipMetrics::Device() const {
     return device_.get();
-}
-
-float TwipMetrics::LineSpacing(const std::shared_ptr<StdFont>& font) {
-    return static_cast<float>(Metrics(font).lineSpacing());
 }
 
 }  // namespace impaginatore::host

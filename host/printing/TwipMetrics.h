@@ -62,6 +62,12 @@ class TwipMetrics {
     // without the hint. `text` must stay valid until EndMeasuring.
     void BeginMeasuring(std::u32string_view text);
     void EndMeasuring() noexcept;
+    // Surface::LastSpaceThatFits for a view into the announced text, from the running sums:
+    // the same prefixes measured as TextWidth measures them, without a call for each. Nothing
+    // for any other text, or when a prefix the search measures has a tab or a character that is
+    // not simple.
+    std::optional<size_t> LastSpaceThatFits(const std::shared_ptr<StdFont>& font,
+                                            std::u32string_view text, float width);
     // The glyphs of DeviceText(text) in the font, placed where Qt's shaping places them (each
     // after the advances and pair kerning that TextWidth adds up), relative to the start of the
     // baseline; nothing when the cached advances do not measure this text (see AdvanceTable),
@@ -70,8 +76,14 @@ class TwipMetrics {
     std::optional<QGlyphRun> GlyphRun(const std::shared_ptr<StdFont>& font,
                                       std::u32string_view text);
 
-    // The font's line spacing in twips: the height of one line, whatever the text.
-    float LineSpacing(const std::shared_ptr<StdFont>& font);
+    // The font's line spacing in twips: the height of one line, whatever the text. Asked of Qt
+    // once for each font: the engine asks it twice a line.
+    float LineSpacing(const std::shared_ptr<StdFont>& font) {
+        Refresh(font);
+        if (!lineSpacing_)
+            lineSpacing_ = static_cast<float>(metrics_->lineSpacing());
+        return *lineSpacing_;
+    }
 
     // The device everything is measured on, for laying out text as it measures.
     QPaintDevice* Device() const;
@@ -107,12 +119,30 @@ class TwipMetrics {
     // of a long paragraph with many tabs at every line costs no more than the first time.
     // Nothing for a text that is not such a view.
     std::optional<int64_t> HintedTabbedWidth(std::u32string_view text, size_t firstTab);
+    // Whether `text` is a view into the announced text.
+    bool InHinted(std::u32string_view text) const {
+        return hinting_ && !text.empty() && text.data() >= hinted_.data() &&
+               text.data() + text.size() <= hinted_.data() + hinted_.size();
+    }
     // Width in 1/64 twip of text[first, last) of the announced text, or nothing when a
     // character there is not simple or the view starts behind the sums kept.
     std::optional<int64_t> HintedWidth(size_t first, size_t last);
+    // Readies the sums for views that start at `first`: false when it lies behind them.
+    bool SumsReach(size_t first);
+    // Index of the first space of the announced text at or after `from`, or npos; remembers
+    // the stretch it found without one, so a word of many lines is scanned once.
+    size_t NextSpace(size_t from) {
+        if (from < spaceScannedFrom_ || from > spaceFound_) {
+            spaceScannedFrom_ = from;
+            spaceFound_ = hinted_.find(U' ', from);
+        }
+        return spaceFound_;
+    }
     void StartSums();
     // Extends the sums through character `last`; false at a character that is not simple.
-    bool ExtendSums(size_t last);
+    // Inline, as most calls find the sums far enough already.
+    bool ExtendSums(size_t last) { return simpleEnd_ >= last || SumOn(last); }
+    bool SumOn(size_t last);  // ExtendSums past simpleEnd_
     int64_t Sum(size_t at) const { return sums_[at - sumsFrom_]; }
     // Kerning of the pair that ends at character `at` (at least 1) of the announced text.
     int64_t KerningBefore(size_t at);
@@ -131,6 +161,7 @@ class TwipMetrics {
     QFont qfont_;
     std::optional<QFontMetricsF> metrics_;
     std::optional<AdvanceTable> advances_;  // of qfont_, made with it
+    std::optional<float> lineSpacing_;       // of qfont_, from its first use
     // qfont_'s own face at its pixel size, and its glyph for each UTF-16 unit (kNoGlyph until
     // first use). Both made on the first GlyphRun after a change of font.
     std::optional<QRawFont> rawFont_;
@@ -161,6 +192,9 @@ class TwipMetrics {
     // The positions of the announced text's tabs in [0, tabsScanned_), found as views ask.
     std::vector<size_t> tabs_;
     size_t tabsScanned_ = 0;
+    // No space lies in [spaceScannedFrom_, spaceFound_) of the announced text.
+    size_t spaceScannedFrom_ = std::u32string_view::npos;
+    size_t spaceFound_ = std::u32string_view::npos;
     // stopsAfter_[j]: the stops from where tab 0 of the announced text lands to where tab j
     // lands, with stops of stopWidth_ (1/64 twip). A tab lands on a stop, so the stops the piece
     // after it moves the next one on depend on that piece alone, wherever a view starts.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include <impaginatore/host/printing/TwipMetrics.h>
@@ -25,6 +27,10 @@ class TwipSurface : public SurfaceBase {
     // Widths of views into an announced text come from running sums (TwipMetrics).
     void BeginMeasuring(std::u32string_view text) override { metrics_.BeginMeasuring(text); }
     void EndMeasuring() noexcept override { metrics_.EndMeasuring(); }
+    // From the same sums, for views into the announced text.
+    std::optional<std::size_t> LastSpaceThatFits(std::u32string_view text, float width) override {
+        return metrics_.LastSpaceThatFits(CurrentFont(), text, width);
+    }
 
     // Raises HostError(InvalidArgument) for a null font: there is nothing to measure with.
     void SetFont(std::shared_ptr<StdFont> font) override;

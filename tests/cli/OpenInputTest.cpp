@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,6 +104,29 @@ TEST(OpenInputTest, TheEncodingOfPiecesIsTheEncodingOfTheWhole) {
             EXPECT_EQ(whole.encoding, scan.Result());
             EXPECT_EQ(whole.InputCharacters(whole.text.size()), scan.Characters());
             EXPECT_EQ(row.bytes.size(), scan.Bytes());
+        }
+    }
+}
+
+// The scan counts characters eight bytes at a time: sequences of every length at every place in
+// those eight, and stray continuation bytes, count as the whole text decodes them, whatever
+// the pieces the bytes come in.
+TEST(OpenInputTest, TheCharactersOfPiecesAreTheCharactersOfTheWhole) {
+    const std::string kSequences[] = {"a", " ", "\xC3\xA8", "\xE2\x80\x9C", "\xF0\x9F\x98\x80", "z"};
+    std::mt19937 random(12);
+    for (int round = 0; round < 400; ++round) {
+        std::string bytes;
+        while (bytes.size() < random() % 70)
+            bytes += kSequences[random() % std::size(kSequences)];
+        if (round % 4 == 3 && !bytes.empty())
+            bytes[random() % bytes.size()] = '\x80';  // not UTF-8 now: counted as 8-bit text
+        const InputText whole = DecodeInput(bytes);
+        for (size_t piece : {size_t{1}, size_t{3}, size_t{8}, size_t{9}, bytes.size() + 1}) {
+            EncodingScan scan;
+            for (size_t at = 0; at < bytes.size(); at += piece)
+                scan.Add(std::string_view(bytes).substr(at, piece));
+            ASSERT_EQ(whole.InputCharacters(whole.text.size()), scan.Characters())
+                << "round " << round << ", pieces of " << piece;
         }
     }
 }

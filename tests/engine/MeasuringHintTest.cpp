@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -29,7 +30,7 @@ float WidthOf(char32_t c) {
 
 // Answers the widths of views into the announced text from running sums; everything else is a
 // contract-only collector's. Records how the engine used the hint.
-class SummingSurface final : public Surface {
+class SummingSurface : public Surface {
   public:
     explicit SummingSurface(LineCollector& plain) : plain_(plain) {}
 
@@ -81,14 +82,44 @@ class SummingSurface final : public Surface {
   protected:
     double PixelsPerInch() const override { return 1440; }
 
-  private:
-    LineCollector& plain_;
     bool hinting_ = false;
     std::u32string_view hinted_;
     std::vector<int64_t> sums_;
+
+  private:
+    LineCollector& plain_;
     int hints_ = 0;
     int summed_ = 0;
     bool refusePrint_ = false;
+};
+
+// Also answers each line's search for its break space from the same sums, for views into the
+// announced text.
+class AnsweringSurface final : public SummingSurface {
+  public:
+    using SummingSurface::SummingSurface;
+
+    std::optional<std::size_t> LastSpaceThatFits(std::u32string_view text, float width) override {
+        if (!hinting_ || text.empty() || text.data() < hinted_.data() ||
+            text.data() + text.size() > hinted_.data() + hinted_.size()) {
+            return std::nullopt;
+        }
+        ++answers_;
+        const auto first = static_cast<size_t>(text.data() - hinted_.data());
+        size_t fitting = std::u32string_view::npos;
+        for (size_t at = text.find(U' '); at != std::u32string_view::npos;
+             at = text.find(U' ', at + 1)) {
+            if (static_cast<float>(sums_[first + at] - sums_[first]) > width)
+                break;
+            fitting = at;
+        }
+        return fitting;
+    }
+
+    int Answers() const { return answers_; }
+
+  private:
+    int answers_ = 0;
 };
 
 std::shared_ptr<LineCollector> Collector() {
@@ -152,6 +183,32 @@ TEST(MeasuringHint, SummedWidthsGiveTheSameLinesAndCountsAsAContractOnlySurface)
     // The sums really answered: paragraphs were announced and views measured from them.
     EXPECT_GT(summing->Hints(), 10000);
     EXPECT_GT(summing->Summed(), 100000);
+}
+
+// A surface that answers each line's break space in one call, for the views it can, breaks
+// the same lines and counts the same pages as one that is asked the width of every prefix.
+TEST(MeasuringHint, AnsweredBreakSpacesGiveTheSameLinesAndCountsAsMeasuredPrefixes) {
+    testing::FakeHost host;
+    Impaginatore engine(host);
+    engine.RightMargin = 100;  // lines of 1100 units
+    engine.DownMargin = 3200;
+    const auto plain = Collector();
+    const auto answeredPlain = Collector();
+    const auto answering = std::make_shared<AnsweringSurface>(*answeredPlain);
+    std::mt19937 random(32);
+
+    for (int round = 0; round < 3000; ++round) {
+        const std::u32string text = GenerateText(random);
+        engine.Align = round % 5;
+        engine.DoNotGiustifyLastLine = round % 2 == 1;
+        engine.Interlinea = 1 + round % 3;
+        const Outcome expected = PrintAndCount(engine, plain, *plain, text);
+        const Outcome answered = PrintAndCount(engine, answering, *answeredPlain, text);
+        ASSERT_EQ(expected.lines, answered.lines) << "round " << round;
+        ASSERT_EQ(expected.counts, answered.counts) << "round " << round;
+    }
+    // The breaker took the answers, for printing and for counting alike.
+    EXPECT_GT(answering->Answers(), 10000);
 }
 
 // A surface call that raises inside a paragraph still withdraws the hint, and the error

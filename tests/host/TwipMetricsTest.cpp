@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <QPainter>
 #include "engine/Impaginatore.h"
@@ -255,11 +257,122 @@ TEST(TwipMetrics, HintedViewsOfALongParagraphMeasureAsWithoutTheHint) {
     }
 }
 
+// The line breaker's search for a break space, prefix by prefix: the index of the last space
+// before the first whose preceding text is wider than `width`, or npos.
+size_t LastSpaceByPrefixes(TwipMetrics& metrics, const std::shared_ptr<StdFont>& font,
+                           std::u32string_view text, float width) {
+    size_t fitting = std::u32string_view::npos;
+    for (size_t at = text.find(U' '); at != std::u32string_view::npos;
+         at = text.find(U' ', at + 1)) {
+        if (metrics.TextWidth(font, text.substr(0, at)) > width)
+            break;
+        fitting = at;
+    }
+    return fitting;
+}
+
+// The widths a search is asked with: a prefix's own width (text exactly as wide as the line
+// fits) and a hair either side of it, for the first spaces, some spread over the text and the
+// first past each of Qt's cut points from its start; and widths that no prefix or every
+// prefix fits.
+std::vector<float> WidthsAround(TwipMetrics& metrics, const std::shared_ptr<StdFont>& font,
+                                std::u32string_view text) {
+    std::vector<size_t> spaces;
+    for (size_t at = text.find(U' '); at != std::u32string_view::npos;
+         at = text.find(U' ', at + 1)) {
+        spaces.push_back(at);
+    }
+    std::vector<float> widths = {0, -1, 1e9F, std::nanf("")};
+    const size_t spread = std::max<size_t>(1, spaces.size() / 20);
+    constexpr size_t kItem = host::AdvanceTable::kItemLength;
+    for (size_t i = 0; i < spaces.size(); ++i) {
+        const bool pastCut = i > 0 && spaces[i] / kItem != spaces[i - 1] / kItem;
+        if (i < 10 || i % spread == 0 || pastCut) {
+            const float prefix = metrics.TextWidth(font, text.substr(0, spaces[i]));
+            widths.insert(widths.end(), {prefix, std::nextafter(prefix, 0.0F),
+                                         std::nextafter(prefix, 1e30F)});
+        }
+    }
+    return widths;
+}
+
+// Each line's search for its break space, answered from the sums in one call, is the search
+// made prefix by prefix with TextWidth, wherever the view starts and whatever the line's width.
+TEST(TwipMetrics, TheLastSpaceThatFitsIsTheOneThePrefixesGive) {
+    struct Row {
+        const char* why;
+        FontRow font;
+        std::u32string paragraph;
+        size_t first;      // where the view starts
+        size_t length;     // how long it is, at most
+        bool answered;     // whether the sums must answer (else the answer may be nothing)
+    };
+    std::mt19937 random(23);
+    const std::u32string prose = MixedText(random, 30000, 0);
+    const std::u32string farProse = MixedText(random, 200000, 0);
+    std::u32string tabbed = prose;
+    tabbed[130] = U'\t';
+    std::u32string notSimple = prose;
+    notSimple[400] = U'\u4e2d';
+    const std::u32string spaces = U"   AV To  Wa, \u00e8 \u201cYe\u201d   fi ffl  " + prose;
+    const Row rows[] = {
+        {"a view from the paragraph's start", kFonts[0], prose, 0, 400, true},
+        {"a view after a kerned pair: no kerning with the character before it", kFonts[0],
+         prose, 1777, 400, true},
+        {"an italic face's kerning", kFonts[1], prose, 311, 400, true},
+        {"a face without kerning", kFonts[2], prose, 95, 400, true},
+        {"a face with ligatures, measured by Qt: the prefixes are asked", kFonts[3], prose, 40,
+         400, false},
+        {"leading spaces and runs of them: empty prefixes", kFonts[0], spaces, 0, 300, true},
+        {"a view across Qt's cut points, where no pair is kerned", kFonts[0], prose, 4000, 9000,
+         true},
+        {"a tab in the view", kFonts[0], tabbed, 100, 400, false},
+        {"a character that is not simple inside the view", kFonts[0], notSimple, 200, 400,
+         false},
+        {"a character that is not simple after the view", kFonts[0], notSimple, 10, 380, true},
+        {"far into a long paragraph, the sums behind dropped", kFonts[0], farProse, 150000, 400,
+         true},
+        {"the rest of a long paragraph from far into it", kFonts[1], farProse, 190001,
+         SIZE_MAX, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        const auto font = FontNamed(row.font.name, row.font.points, row.font.italic);
+        const std::u32string_view paragraph(row.paragraph);
+        const std::u32string_view view = paragraph.substr(row.first, row.length);
+        TwipMetrics plain;  // never told of the paragraph
+        TwipMetrics metrics;
+        metrics.BeginMeasuring(paragraph);
+        // Lines before the view, as the wrap measures them, so that the sums move on.
+        for (size_t start = 0; start + 200 < row.first; start += 100 + random() % 20000)
+            metrics.TextWidth(font, paragraph.substr(start, 150));
+        for (const float width : WidthsAround(plain, font, view)) {
+            const std::optional<size_t> answer = metrics.LastSpaceThatFits(font, view, width);
+            if (row.answered) {
+                ASSERT_TRUE(answer.has_value()) << "width " << width;
+            }
+            if (answer) {
+                ASSERT_EQ(LastSpaceByPrefixes(plain, font, view, width), *answer)
+                    << "width " << width;
+            }
+        }
+        metrics.EndMeasuring();
+        EXPECT_FALSE(metrics.LastSpaceThatFits(font, view, 5000).has_value())
+            << "the hint withdrawn";
+    }
+}
+
+// How a MetricsSurface measures: every piece on its own, views of the announced paragraph from
+// the sums, and also each line's break space from them in one call.
+enum class Measuring { Plain, Hinted, HintedAnswering };
+
 // Measures through TwipMetrics as the printers do, announcing each paragraph to it or not, and
 // keeps the lines printed.
 class MetricsSurface final : public Surface {
   public:
-    explicit MetricsSurface(bool hinted) : hinted_(hinted) {}
+    explicit MetricsSurface(Measuring measuring)
+        : hinted_(measuring != Measuring::Plain),
+          answering_(measuring == Measuring::HintedAnswering) {}
 
     const std::vector<std::u32string>& Lines() const { return lines_; }
 
@@ -280,6 +393,15 @@ class MetricsSurface final : public Surface {
         if (hinted_)
             metrics_.EndMeasuring();
     }
+    std::optional<std::size_t> LastSpaceThatFits(std::u32string_view text, float width) override {
+        if (!answering_)
+            return std::nullopt;
+        const std::optional<std::size_t> answer = metrics_.LastSpaceThatFits(font_, text, width);
+        answers_ += answer ? 1 : 0;
+        return answer;
+    }
+    // How many searches the sums answered.
+    int Answers() const { return answers_; }
     void Print(std::u32string_view text) override {
         lines_.emplace_back(text);
         y_ += TextHeight(text);
@@ -296,6 +418,8 @@ class MetricsSurface final : public Surface {
 
   private:
     bool hinted_;
+    bool answering_;
+    int answers_ = 0;
     TwipMetrics metrics_;
     std::shared_ptr<StdFont> font_ = std::make_shared<StdFont>("Liberation Serif", 11);
     std::vector<std::u32string> lines_;
@@ -304,8 +428,9 @@ class MetricsSurface final : public Surface {
 };
 
 // Lays `paragraph` out through the engine with and without the measuring hint: the same lines,
-// and the same page counts from three places in it.
-void ExpectTheSameLinesHintedOrNot(const std::u32string& paragraph) {
+// and the same page counts from three places in it. Gives back how many break spaces the sums
+// answered.
+int ExpectTheSameLinesHintedOrNot(const std::u32string& paragraph) {
     host::QtHost qtHost;
     Impaginatore engine(qtHost);
     engine.SetFont(FontNamed("Liberation Serif", 11));
@@ -316,8 +441,9 @@ void ExpectTheSameLinesHintedOrNot(const std::u32string& paragraph) {
         std::vector<std::u32string> lines;
         std::vector<int32_t> counts;
     };
-    const auto layOut = [&](bool hinted) {
-        const auto surface = std::make_shared<MetricsSurface>(hinted);
+    int answers = 0;
+    const auto layOut = [&](Measuring measuring) {
+        const auto surface = std::make_shared<MetricsSurface>(measuring);
         EXPECT_TRUE(engine.PrintTextToObject(paragraph, surface));
         Outcome outcome{surface->Lines(), {}};
         for (int32_t start : {1, 70001, 140001}) {
@@ -325,15 +451,25 @@ void ExpectTheSameLinesHintedOrNot(const std::u32string& paragraph) {
             EXPECT_TRUE(engine.GetNextPageForObject(paragraph, start, lastChar, surface));
             outcome.counts.push_back(lastChar);
         }
+        answers += surface->Answers();
         return outcome;
     };
-    const Outcome hinted = layOut(true);
-    const Outcome plain = layOut(false);
-    ASSERT_GT(plain.lines.size(), 1000U);
-    ASSERT_EQ(plain.lines.size(), hinted.lines.size());
-    for (size_t i = 0; i < plain.lines.size(); ++i)
-        ASSERT_TRUE(plain.lines[i] == hinted.lines[i]) << "line " << i + 1;
-    EXPECT_EQ(plain.counts, hinted.counts);
+    const Outcome plain = layOut(Measuring::Plain);
+    EXPECT_GT(plain.lines.size(), 1000U);
+    for (const Measuring measuring : {Measuring::Hinted, Measuring::HintedAnswering}) {
+        SCOPED_TRACE(measuring == Measuring::Hinted ? "widths from the sums"
+                                                    : "and the break spaces from them");
+        const Outcome hinted = layOut(measuring);
+        EXPECT_EQ(plain.lines.size(), hinted.lines.size());
+        for (size_t i = 0; i < std::min(plain.lines.size(), hinted.lines.size()); ++i) {
+            if (plain.lines[i] != hinted.lines[i]) {
+                ADD_FAILURE() << "line " << i + 1 << " differs";
+                break;
+            }
+        }
+        EXPECT_EQ(plain.counts, hinted.counts);
+    }
+    return answers;
 }
 
 // Through the engine: a paragraph longer than twice the sums kept behind a line's start breaks
@@ -348,7 +484,11 @@ TEST(TwipMetrics, ALongParagraphBreaksAsWhenEveryPieceIsMeasuredOnItsOwn) {
              at += 1 + random() % (2 * tabOneIn)) {
             paragraph[at] = U'\t';
         }
-        ExpectTheSameLinesHintedOrNot(paragraph);
+        const int answers = ExpectTheSameLinesHintedOrNot(paragraph);
+        // With tabs, a line's search reaches one and is left to TextWidth.
+        if (tabOneIn == 0) {
+            EXPECT_GT(answers, 1000) << "the sums answer the breaker's searches";
+        }
     }
 }
 
