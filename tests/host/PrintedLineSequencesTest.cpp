@@ -1,7 +1,7 @@
 // The printer draws most lines from what it keeps of each face between lines: advances, glyphs,
 // what each glyph copies as. Sequences of lines that change what it may keep (another size of
-// the same face, another face, a second job, a glyph that copies as another character, a line
-// only partly simple) must still draw every word where Qt's own drawing of the same lines puts
+// the same face, another face, a second job, a line only partly simple, a character from a
+// fallback face) must still draw every word where Qt's own drawing of the same lines puts
 // it, and copy as the text written, in every job.
 
 #include <gtest/gtest.h>
@@ -30,8 +30,8 @@ struct Line {
     double points;
     std::u32string text;
     // Whether its words are checked against Qt's to a thousandth of a point: lines of simple
-    // characters the face has, drawn from the cached advances. (A line that Qt shapes is drawn
-    // as ShapedLine places it, and a character no face has gets its text over the box.)
+    // characters the face has, drawn from the cached advances. (A line that Qt shapes, or that
+    // takes a character from a fallback face, is drawn as ShapedLine places it.)
     bool placed = true;
 };
 
@@ -54,10 +54,19 @@ const SequenceRow kSequences[] = {
       {"Liberation Sans", 12, U"Roma, Torino e Venezia"},
       {"Liberation Sans", 12, U"Verona e Trieste"},
       {"Liberation Serif", 12, U"Trieste, Roma"}}},
-    {"a no-break space, whose glyph copies as a space already",
+    // (Qt's own file places the words around a no-break space some 0.007 pt from where poppler
+    // finds ours: that line's words are not compared with Qt's.)
+    {"a no-break space between spaces",
      {{"Liberation Serif", 12, U"prima riga con spazi"},
       {"Liberation Serif", 12, U"pagina\u00a012 e poi", false},
       {"Liberation Serif", 12, U"ancora spazi qui"}}},
+    // (In Qt's own file, once it has drawn the letter and its mark, the words with the composed
+    // letter end some 0.002 pt from where poppler finds ours: the second line's words are not
+    // compared with Qt's.)
+    {"a letter and its mark drawn shaped, then the letters written whole, drawn from the table",
+     {{"Liberation Serif", 12, U"caffe\u0300 e te\u0300", false},
+      {"Liberation Serif", 12, U"caff\u00e8 e t\u00e8 qui", false},
+      {"Liberation Serif", 12, U"solo lettere"}}},
     {"a line partly simple, then the same letters alone",
      {{"Liberation Serif", 12, U"perch\u00e9 \u03ba\u03b1\u03bb\u03ac zeta", false},
       {"Liberation Serif", 12, U"perch\u00e9 zeta"}}},
@@ -94,12 +103,15 @@ std::vector<testing::PdfLine> QtLines(const SequenceRow& row, const QString& pat
     return testing::PdfDocument(path).Lines(0);
 }
 
-// Text as it reads, whatever the spaces: a no-break space reads as a space.
+// Text whatever its spaces: a no-break space reads as a space.
+std::string Spaced(const std::string& text) {
+    return QString::fromStdString(text).simplified().toStdString();
+}
+
+// Text as it reads: Qt's has ligatures as their presentation forms and accents composed.
 std::string Alike(const std::string& text) {
-    return QString::fromStdString(text)
-        .normalized(QString::NormalizationForm_KC)
-        .simplified()
-        .toStdString();
+    return Spaced(
+        QString::fromStdString(text).normalized(QString::NormalizationForm_KC).toStdString());
 }
 
 // The `nth` line (from 0) of `lines` that reads `text`, or nothing. (A line drawn partly from a
@@ -138,7 +150,8 @@ TEST(PrintedLineSequences, EveryJobDrawsAndCopiesAsQtDrawsTheLines) {
             }
             printer.EndDoc();
             const testing::PdfDocument printed(printer.LastFile());
-            EXPECT_EQ(Alike(written), Alike(printed.Text(0)));
+            // Each character as written, a letter and its mark as two.
+            EXPECT_EQ(Spaced(written), Spaced(printed.Text(0)));
             const std::vector<testing::PdfLine> lines = printed.Lines(0);
             for (size_t l = 0; l < row.lines.size(); ++l) {
                 if (!row.lines[l].placed)
