@@ -22,14 +22,15 @@ set(impaginatore_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Impaginatore)
 set(impaginatore_build_include ${PROJECT_BINARY_DIR}/include)
 
 # The public headers of each library, relative to the source folder. The engine's other headers,
-# the PDF writer's and the host's internal helpers (CupsQueue, DeviceText) are private.
+# the PDF writer's and the host's internal helpers (CupsQueue, DeviceText, SimpleGlyphs) are
+# private.
 set(impaginatore_engine_headers engine/Impaginatore.h engine/RoomForText.h engine/SettingsScope.h
     engine/MarginTwips.h)
 file(GLOB impaginatore_surface_headers RELATIVE ${PROJECT_SOURCE_DIR}
      ${PROJECT_SOURCE_DIR}/surface/*.h)
 file(GLOB impaginatore_host_printing_headers RELATIVE ${PROJECT_SOURCE_DIR}
      ${PROJECT_SOURCE_DIR}/host/printing/*.h)
-list(FILTER impaginatore_host_printing_headers EXCLUDE REGEX "/DeviceText\\.h$")
+list(FILTER impaginatore_host_printing_headers EXCLUDE REGEX "/(DeviceText|SimpleGlyphs)\\.h$")
 file(GLOB impaginatore_host_desktop_headers RELATIVE ${PROJECT_SOURCE_DIR}
      ${PROJECT_SOURCE_DIR}/host/desktop/*.h)
 list(FILTER impaginatore_host_desktop_headers EXCLUDE REGEX "/CupsQueue\\.h$")

@@ -57,6 +57,12 @@ class PageContent {
     // at every glyph when `exact`, else at the edges of words (next to a space glyph) and
     // wherever the difference grows visible.
     Glyph* AddRun(double twipsPerUnit, bool slant, bool exact, size_t count);
+    // Takes back the run added last, as if it had never been added; the caller takes back the
+    // bytes it wrote since.
+    void DropLastRun() {
+        glyphs_.resize(runs_.back().firstGlyph);
+        runs_.pop_back();
+    }
 
     void Clear();
     void Swap(PageContent& other) noexcept;

@@ -132,16 +132,7 @@ void PdfJob::AppendPoint(double x, double y) {
     AppendNumber(page_.Bytes(), y, 2);
 }
 
-void PdfJob::DrawGlyphs(PdfFont& font, const QRawFont& face, const quint32* glyphs,
-                        const QPointF* positions, qsizetype count, QPointF origin,
-                        Synthesis synthesis, bool exact) {
-    const double size = face.pixelSize();  // twips
-    if (count == 0 || size <= 0)
-        return;
-    if (font.EmbeddedForm() == PdfFont::Form::kPaths)
-        DrawOutlines(face, glyphs, positions, count, origin);
-    else if (font.EmbeddedForm() == PdfFont::Form::kPictures)
-        DrawGlyphPictures(font, face, glyphs, positions, count, origin);
+void PdfJob::BeginText(const PdfFont& font, double size) {
     page_.Bytes() += "BT\n";
     if (&font != currentFont_ || size != currentSize_) {
         page_.Bytes() += '/';
@@ -152,6 +143,32 @@ void PdfJob::DrawGlyphs(PdfFont& font, const QRawFont& face, const quint32* glyp
         currentFont_ = &font;
         currentSize_ = size;
     }
+}
+
+PageContent::Glyph* PdfJob::BeginGlyphs(const PdfFont& font, double size, size_t count) {
+    beforeGlyphs_ = {page_.Bytes().size(), currentFont_, currentSize_};
+    BeginText(font, size);
+    return page_.AddRun(size / 1000, /*slant=*/false, /*exact=*/false, count);
+}
+
+void PdfJob::DropGlyphs() {
+    page_.DropLastRun();
+    page_.Bytes().resize(beforeGlyphs_.bytes);
+    currentFont_ = beforeGlyphs_.font;
+    currentSize_ = beforeGlyphs_.size;
+}
+
+void PdfJob::DrawGlyphs(PdfFont& font, const QRawFont& face, const quint32* glyphs,
+                        const QPointF* positions, qsizetype count, QPointF origin,
+                        Synthesis synthesis, bool exact) {
+    const double size = face.pixelSize();  // twips
+    if (count == 0 || size <= 0)
+        return;
+    if (font.EmbeddedForm() == PdfFont::Form::kPaths)
+        DrawOutlines(face, glyphs, positions, count, origin);
+    else if (font.EmbeddedForm() == PdfFont::Form::kPictures)
+        DrawGlyphPictures(font, face, glyphs, positions, count, origin);
+    BeginText(font, size);
     if (font.DrawnByJob()) {
         // The text of glyphs drawn above, invisible, so that it can still be copied.
         page_.Bytes() += "3 Tr\n";

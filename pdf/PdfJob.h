@@ -79,6 +79,14 @@ class PdfJob {
     void DrawGlyphs(PdfFont& font, const QRawFont& face, const quint32* glyphs,
                     const QPointF* positions, qsizetype count, QPointF origin,
                     Synthesis synthesis = {}, bool exact = false);
+    // DrawGlyphs of `count` glyphs, upright and not emboldened, of a font that the job does not
+    // draw itself (not DrawnByJob), at `size` twips (above 0), whose records the caller sets
+    // as DrawGlyphs would (see AppendText): their origins, codes, widths and spaces, with
+    // font.Use of each glyph. The text object stays open until EndGlyphs; DropGlyphs instead
+    // takes back what BeginGlyphs added to the page, and nothing else may be drawn between.
+    PageContent::Glyph* BeginGlyphs(const PdfFont& font, double size, size_t count);
+    void EndGlyphs() { page_.Bytes() += "ET\n"; }
+    void DropGlyphs();
     // Glyphs drawn between these two copy as nothing: their text is drawn apart (DrawTextLayer).
     // Spans do not nest.
     void BeginSilentGlyphs();
@@ -113,6 +121,8 @@ class PdfJob {
     void Finish(const QString& title, const QDateTime& created);
 
   private:
+    // Begins a text object in `font` at `size`, which it sets unless they are set already.
+    void BeginText(const PdfFont& font, double size);
     void AppendText(PdfFont& font, double size, const quint32* glyphs, const QPointF* positions,
                     qsizetype count, QPointF origin, bool slant, bool exact);
     void DrawOutlines(const QRawFont& face, const quint32* glyphs, const QPointF* positions,
@@ -137,6 +147,13 @@ class PdfJob {
     const PdfFont* currentFont_ = nullptr;
     double currentSize_ = 0;
     bool silent_ = false;
+    // What BeginGlyphs found, for DropGlyphs to put back.
+    struct BeforeGlyphs {
+        size_t bytes = 0;
+        const PdfFont* font = nullptr;
+        double size = 0;
+    };
+    BeforeGlyphs beforeGlyphs_;
 
     // Fonts by their face's identity; the last faces seen, which most lines share, by their
     // QRawFont so the identity is seldom worked out.

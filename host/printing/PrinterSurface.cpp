@@ -1,9 +1,11 @@
 #include "host/printing/PrinterSurface.h"
 
 #include <QStringList>
+#include <map>
 #include <utility>
 
 #include "host/printing/DeviceText.h"
+#include "host/printing/SimpleGlyphs.h"
 #include "host/printing/TabStops.h"
 #include "pdf/LineText.h"
 #include "pdf/PdfJob.h"
@@ -57,6 +59,13 @@ struct PrinterSurface::Job {
     std::vector<PageRange> written;  // the pages that go into the file; empty for all
     int page = 1;                    // the page being drawn, from 1, written or not
     bool pageWritten = false;        // whether that page is in the file
+    // The simple glyphs of each PDF font met, and those of the font being measured: found
+    // when a line in it is first drawn from its glyph run, for as long as the measured font
+    // stays the same (its generation). No table when that font's lines are not drawn so.
+    std::map<const pdf::PdfFont*, SimpleGlyphs> simpleGlyphs;
+    uint64_t simpleGeneration = 0;
+    SimpleGlyphs* simple = nullptr;
+    double simpleSize = 0;  // the face's pixel size, in twips
 };
 
 PrinterSurface::PrinterSurface(std::string deviceName, const QPageLayout& portrait)
@@ -199,7 +208,7 @@ void PrinterSurface::Output(Draw&& draw) {
 }
 
 void PrinterSurface::Print(std::u32string_view text) {
-    const QFontMetricsF& metrics = Metrics().Metrics(CurrentFont());
+    const double ascent = Metrics().Ascent(CurrentFont());
     // A text without tabs is one piece at the baseline, and its width is asked only when it is
     // drawn shaped: most lines are drawn from the cached advances, which place the glyphs
     // without a separate measurement of the line.
@@ -209,7 +218,7 @@ void PrinterSurface::Print(std::u32string_view text) {
     Output([&] {
         job_->pdf->SetColour(DecodeColour(ForeColor()));
         // The baseline: the text's top is one ascent above it.
-        const QPointF baseline(CurrentX(), CurrentY() + metrics.ascent());
+        const QPointF baseline(CurrentX(), CurrentY() + ascent);
         if (!tabbed) {
             DrawPiece(text, baseline, std::nullopt);
             return;
@@ -231,6 +240,14 @@ void PrinterSurface::Print(std::u32string_view text) {
 void PrinterSurface::DrawPiece(std::u32string_view text, QPointF origin,
                                std::optional<double> advance) {
     pdf::PdfJob& pdf = *job_->pdf;
+    Job& job = *job_;
+    // Most lines: simple characters in the face the last line was drawn in, straight from the
+    // cached advances and glyphs.
+    const uint64_t generation = Metrics().FontGeneration(CurrentFont());
+    if (job.simple && job.simpleGeneration == generation &&
+        job.simple->Draw(pdf, Metrics(), generation, job.simpleSize, text, origin)) {
+        return;
+    }
     // Glyphs placed by the cached advances when they measure this text, so the text is not
     // shaped again; else the text as the device shapes it.
     const std::optional<QGlyphRun> run = Metrics().GlyphRun(CurrentFont(), text);
@@ -257,8 +274,19 @@ void PrinterSurface::DrawPiece(std::u32string_view text, QPointF origin,
         }
     }
     const QList<QPointF> positions = run->positions();
+    const pdf::Synthesis synthesis = SynthesisFor(Metrics().Font(CurrentFont()), font);
     pdf.DrawGlyphs(font, face, glyphs.constData(), positions.constData(), glyphs.size(), origin,
-                   SynthesisFor(Metrics().Font(CurrentFont()), font));
+                   synthesis);
+    // The next lines in this font are drawn from its table of simple glyphs, when the PDF
+    // draws its glyphs as text (not as outlines or pictures), neither emboldened nor slanted.
+    if (job.simpleGeneration != generation) {
+        job.simpleGeneration = generation;
+        const bool simple = (font.EmbeddedForm() == pdf::PdfFont::Form::kTrueType ||
+                             font.EmbeddedForm() == pdf::PdfFont::Form::kCff) &&
+                            !synthesis.bold && !synthesis.slant && face.pixelSize() > 0;
+        job.simple = simple ? &job.simpleGlyphs.try_emplace(&font, font).first->second : nullptr;
+        job.simpleSize = face.pixelSize();
+    }
 }
 
 void PrinterSurface::DrawShaped(std::u32string_view text, QPointF baseline, double advance) {

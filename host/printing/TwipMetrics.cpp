@@ -44,6 +44,8 @@ void TwipMetrics::Rebuild(const std::shared_ptr<StdFont>& font) {
         advances_.reset();
         qfont_ = std::move(next);
         metrics_.emplace(qfont_, device_.get());
+        ascent_ = metrics_->ascent();
+        ++generation_;
         advances_.emplace(qfont_, *metrics_);
         lineSpacing_.reset();
         rawFont_.reset();
@@ -448,13 +450,7 @@ std::optional<QGlyphRun> TwipMetrics::GlyphRun(const std::shared_ptr<StdFont>& f
         const char16_t unit = AdvanceTable::SimpleUnit(text[i]);
         if (unit == 0)
             return std::nullopt;
-        quint32& glyph = glyphs_[unit];
-        if (glyph == kNoGlyph) {
-            const QChar c(unit);
-            quint32 index = 0;
-            int count = 1;
-            glyph = rawFont_->glyphIndexesForChars(&c, 1, &index, &count) ? index : 0;
-        }
+        const quint32 glyph = GlyphOf(unit);
         if (glyph == 0)
             return std::nullopt;  // drawn from a fallback face: leave it to Qt
         if (i % AdvanceTable::kItemLength != 0)
@@ -469,6 +465,19 @@ std::optional<QGlyphRun> TwipMetrics::GlyphRun(const std::shared_ptr<StdFont>& f
     run.setGlyphIndexes(runGlyphs_);
     run.setPositions(runPositions_);
     return run;
+}
+
+quint32 TwipMetrics::GlyphOf(char16_t unit) {
+    if (!rawFont_ || !rawFont_->isValid())
+        return 0;
+    quint32& glyph = glyphs_[unit];
+    if (glyph == kNoGlyph) {
+        const QChar c(unit);
+        quint32 index = 0;
+        int count = 1;
+        glyph = rawFont_->glyphIndexesForChars(&c, 1, &index, &count) ? index : 0;
+    }
+    return glyph;
 }
 
 QPaintDevice* TwipMetrics::Device() const {

@@ -84,6 +84,27 @@ class TwipMetrics {
             lineSpacing_ = static_cast<float>(metrics_->lineSpacing());
         return *lineSpacing_;
     }
+    // The font's ascent in twips, as Metrics(font).ascent() gives it; kept with the font, as a
+    // printer asks it at every line.
+    double Ascent(const std::shared_ptr<StdFont>& font) {
+        Refresh(font);
+        return ascent_;
+    }
+
+    // A number that changes whenever the Qt font measured changes, and with it the face, the
+    // advances and the glyphs below: what a caller keeps from them stays good while it is the
+    // same. Never 0.
+    uint64_t FontGeneration(const std::shared_ptr<StdFont>& font) {
+        Refresh(font);
+        return generation_;
+    }
+    // The cached advances of the current font, when its widths are their sums (AdvanceTable);
+    // valid until the font changes.
+    AdvanceTable& Advances() { return *advances_; }
+    // The glyph of the current font's face that GlyphRun places for a simple UTF-16 unit, or 0
+    // when the face lacks it (or there is no face: a GlyphRun must have been asked in this
+    // font first).
+    quint32 GlyphOf(char16_t unit);
 
     // The device everything is measured on, for laying out text as it measures.
     QPaintDevice* Device() const;
@@ -159,7 +180,10 @@ class TwipMetrics {
     std::shared_ptr<StdFont> cachedFont_;
     uint64_t cachedRevision_ = 0;
     QFont qfont_;
+    uint64_t generation_ = 0;
     std::optional<QFontMetricsF> metrics_;
+    // metrics_'s ascent, asked at every line printed.
+    qreal ascent_ = 0;
     std::optional<AdvanceTable> advances_;  // of qfont_, made with it
     std::optional<float> lineSpacing_;       // of qfont_, from its first use
     // qfont_'s own face at its pixel size, and its glyph for each UTF-16 unit (kNoGlyph until

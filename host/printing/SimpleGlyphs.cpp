@@ -1,0 +1,99 @@
+#include "host/printing/SimpleGlyphs.h"
+
+#include "host/printing/AdvanceTable.h"
+
+namespace impaginatore::host {
+
+void SimpleGlyphs::Resolve(Entry& entry, char16_t unit, TwipMetrics& metrics) const {
+    const quint32 glyph = metrics.GlyphOf(unit);
+    if (glyph == 0) {
+        entry.state = State::kMissing;  // drawn from a fallback face
+        return;
+    }
+    entry.glyph = glyph;
+    entry.code = font_.Code(glyph);
+    entry.width = font_.Width(glyph);
+    entry.space = glyph == font_.SpaceGlyph();
+    entry.state = State::kResolved;
+}
+
+bool SimpleGlyphs::TakeTexts(std::u32string_view text) {
+    // A glyph that took its unit keeps it for the rest of the job, so a unit drawn once needs
+    // neither again.
+    for (const char32_t c : text) {
+        const char16_t unit = AdvanceTable::SimpleUnit(c);
+        if (entries_[EntryOf(unit)].state != State::kReady &&
+            !font_.TakeText(entries_[EntryOf(unit)].glyph, std::u16string_view(&unit, 1)))
+            return false;
+    }
+    for (const char32_t c : text) {
+        Entry& entry = entries_[EntryOf(AdvanceTable::SimpleUnit(c))];
+        if (entry.state == State::kResolved) {
+            font_.Use(entry.glyph);
+            entry.state = State::kReady;
+        }
+    }
+    return true;
+}
+
+bool SimpleGlyphs::Draw(pdf::PdfJob& job, TwipMetrics& metrics, uint64_t generation, double size,
+                        std::u32string_view text, QPointF origin) {
+    if (text.empty())
+        return true;  // DrawGlyphs draws nothing of no glyphs
+    if (advancesOf_ != generation) {
+        for (Entry& entry : entries_)
+            entry.advance = kNoAdvance;
+        advancesOf_ = generation;
+    }
+    AdvanceTable& advances = metrics.Advances();
+    Entry* const entries = entries_.data();
+    pdf::PageContent::Glyph* at = job.BeginGlyphs(font_, size, text.size());
+    const double left = origin.x();
+    const double y = origin.y() + 0.0;  // as a glyph's position on the baseline is added
+    int64_t x = 0;                      // in 1/64 twip, as GlyphRun adds up
+    char16_t previous = 0;
+    bool fresh = false;  // whether a glyph is drawn here for the first time
+    for (size_t i = 0; i < text.size(); ++i, ++at) {
+        const char32_t c = text[i];
+        char16_t unit = static_cast<char16_t>(c);
+        size_t index = c;
+        if (c < 0x20 || c >= 0x7F) [[unlikely]] {
+            unit = AdvanceTable::SimpleUnit(c);
+            index = unit == 0 ? kNoEntry : EntryOf(unit);
+            if (index == kNoEntry) {
+                job.DropGlyphs();
+                return false;
+            }
+        }
+        Entry& entry = entries[index];
+        if (entry.state != State::kReady) [[unlikely]] {
+            if (entry.state == State::kUnknown)
+                Resolve(entry, unit, metrics);
+            if (entry.state == State::kMissing) {
+                job.DropGlyphs();
+                return false;
+            }
+            fresh = true;
+        }
+        if (entry.advance == kNoAdvance) [[unlikely]]
+            entry.advance = static_cast<int32_t>(advances.Advance(unit));
+        // Kerning, as Qt shapes, within each piece of kItemLength units.
+        if (i % AdvanceTable::kItemLength != 0)
+            x += advances.Kerning(previous, unit);
+        at->x = left + static_cast<double>(x) / AdvanceTable::kUnitsPerPixel;
+        at->y = y;
+        at->width = entry.width;
+        at->code = entry.code;
+        at->space = entry.space;
+        x += entry.advance;
+        previous = unit;
+    }
+    if (fresh && !TakeTexts(text)) {
+        job.DropGlyphs();
+        return false;
+    }
+    job.EndGlyphs();
+    return true;
+}
+
+}  // namespace impaginatore::host
