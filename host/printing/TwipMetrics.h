@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <impaginatore/host/printing/AdvanceTable.h>
+#include <impaginatore/host/printing/SumBuffer.h>
 #include <impaginatore/surface/StdFont.h>
 
 class QBuffer;
@@ -201,7 +202,7 @@ class TwipMetrics {
     // hinted measurement.
     std::u32string_view hinted_;
     bool hinting_ = false;
-    std::vector<int64_t> sums_;
+    SumBuffer sums_;
     size_t sumsFrom_ = 0;
     size_t simpleEnd_ = 0;  // the sums cover text[0, simpleEnd_) when it is below the size
     // For the rest of a long text, measured at every line: the whole text's width, and by index
