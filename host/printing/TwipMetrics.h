@@ -5,6 +5,7 @@
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QString>
+#include <cwchar>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -156,9 +157,20 @@ class TwipMetrics {
     size_t NextSpace(size_t from) {
         if (from < spaceScannedFrom_ || from > spaceFound_) {
             spaceScannedFrom_ = from;
-            spaceFound_ = hinted_.find(U' ', from);
+            spaceFound_ = FindSpace(from);
         }
         return spaceFound_;
+    }
+    // hinted_.find(U' ', from), by the C library's vectorised wide-character search (its
+    // characters are 32 bits here, as the text's are).
+    size_t FindSpace(size_t from) const {
+        static_assert(sizeof(wchar_t) == sizeof(char32_t));
+        if (from >= hinted_.size())
+            return std::u32string_view::npos;
+        const auto* begin = reinterpret_cast<const wchar_t*>(hinted_.data());
+        const wchar_t* found = std::wmemchr(begin + from, L' ', hinted_.size() - from);
+        return found == nullptr ? std::u32string_view::npos
+                                : static_cast<size_t>(found - begin);
     }
     void StartSums();
     // Extends the sums through character `last`; false at a character that is not simple.
