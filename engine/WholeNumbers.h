@@ -24,6 +24,23 @@ inline double RoundHalfEven(double value) {
 
 template <typename Int>
 Int RoundToInteger(double value) {
+    // The values the layout rounds lie well within 32 bits: rounded from their truncation,
+    // without the C library's round and trunc (calls on this processor's baseline). The
+    // truncation and the fraction left are exact whatever the rounding mode.
+    if (std::fabs(value) < 0x1p31) {
+        const auto whole = static_cast<int64_t>(value);
+        const double fraction = value - static_cast<double>(whole);
+        const bool odd = (whole & 1) != 0;
+        int64_t rounded = whole;
+        if (fraction > 0.5 || (fraction == 0.5 && odd))
+            ++rounded;
+        else if (fraction < -0.5 || (fraction == -0.5 && odd))
+            --rounded;
+        if (rounded >= std::numeric_limits<Int>::min() &&
+            rounded <= std::numeric_limits<Int>::max()) {
+            return static_cast<Int>(rounded);
+        }
+    }
     const double rounded = RoundHalfEven(value);
     if (!(rounded >= static_cast<double>(std::numeric_limits<Int>::min()) &&
           rounded <= static_cast<double>(std::numeric_limits<Int>::max()))) {

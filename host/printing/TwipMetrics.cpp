@@ -292,7 +292,7 @@ std::optional<size_t> TwipMetrics::LastSpaceThatFits(const std::shared_ptr<StdFo
 }
 
 void TwipMetrics::StartSums() {
-    sums_.assign(1, 0);
+    sums_.Restart(0);
     sumsFrom_ = 0;
     simpleEnd_ = 0;
     whole_ = Whole::Unknown;
@@ -309,7 +309,8 @@ bool TwipMetrics::SumOn(size_t last) {
         if (unit == 0)
             return false;
         sum += table.Advance(unit);
-        sums_.push_back(sum);
+        *sums_.Room(1) = sum;
+        sums_.Grow(1);
         simpleEnd_ = at = 1;
     }
     // Printable ASCII pairs straight from the table of steps, by the characters' offsets from
@@ -317,6 +318,8 @@ bool TwipMetrics::SumOn(size_t last) {
     constexpr unsigned kPrintable = 0x5F;
     constexpr unsigned kRow = AdvanceTable::kAsciiUnits;
     const int32_t* steps = table.AsciiSteps();
+    int64_t* out = sums_.Room(last - at);
+    const size_t from = at;
     unsigned previous = text[at - 1] - 0x20U;
     for (; at < last; ++at) {
         const unsigned offset = text[at] - 0x20U;
@@ -331,9 +334,10 @@ bool TwipMetrics::SumOn(size_t last) {
                 break;
             sum += table.Step(AdvanceTable::SimpleUnit(text[at - 1]), unit);
         }
-        sums_.push_back(sum);
+        *out++ = sum;
         previous = offset;
     }
+    sums_.Grow(at - from);
     simpleEnd_ = at;
     return at == last;
 }
@@ -349,7 +353,7 @@ void TwipMetrics::DropSumsBefore(size_t first) {
         droppedCuts_.assign(kItem, 0);
     for (size_t at = std::max<size_t>(sumsFrom_, 1); at < first; ++at)
         droppedCuts_[at % kItem] += KerningBefore(at);
-    sums_.erase(sums_.begin(), sums_.begin() + static_cast<std::ptrdiff_t>(first - sumsFrom_));
+    sums_.DropFront(first - sumsFrom_);
     sumsFrom_ = first;
 }
 
@@ -415,7 +419,7 @@ void TwipMetrics::EndMeasuring() noexcept {
     hinting_ = false;
     hinted_ = {};
     if (sums_.capacity() >= kKeptSums)
-        std::vector<int64_t>().swap(sums_);
+        sums_.Release();
     sums_.clear();
     simpleEnd_ = 0;
     if (tabs_.capacity() >= kKeptSums) {

@@ -5,12 +5,14 @@
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QString>
+#include <cwchar>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include <impaginatore/host/printing/AdvanceTable.h>
+#include <impaginatore/host/printing/SumBuffer.h>
 #include <impaginatore/surface/StdFont.h>
 
 class QBuffer;
@@ -155,9 +157,20 @@ class TwipMetrics {
     size_t NextSpace(size_t from) {
         if (from < spaceScannedFrom_ || from > spaceFound_) {
             spaceScannedFrom_ = from;
-            spaceFound_ = hinted_.find(U' ', from);
+            spaceFound_ = FindSpace(from);
         }
         return spaceFound_;
+    }
+    // hinted_.find(U' ', from), by the C library's vectorised wide-character search (its
+    // characters are 32 bits here, as the text's are).
+    size_t FindSpace(size_t from) const {
+        static_assert(sizeof(wchar_t) == sizeof(char32_t));
+        if (from >= hinted_.size())
+            return std::u32string_view::npos;
+        const auto* begin = reinterpret_cast<const wchar_t*>(hinted_.data());
+        const wchar_t* found = std::wmemchr(begin + from, L' ', hinted_.size() - from);
+        return found == nullptr ? std::u32string_view::npos
+                                : static_cast<size_t>(found - begin);
     }
     void StartSums();
     // Extends the sums through character `last`; false at a character that is not simple.
@@ -201,7 +214,7 @@ class TwipMetrics {
     // hinted measurement.
     std::u32string_view hinted_;
     bool hinting_ = false;
-    std::vector<int64_t> sums_;
+    SumBuffer sums_;
     size_t sumsFrom_ = 0;
     size_t simpleEnd_ = 0;  // the sums cover text[0, simpleEnd_) when it is below the size
     // For the rest of a long text, measured at every line: the whole text's width, and by index

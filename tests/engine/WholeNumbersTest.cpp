@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <random>
+#include <vector>
 
 namespace impaginatore {
 namespace {
@@ -46,6 +49,49 @@ TEST(RoundToInteger, RaisesOverflowWhenTheValueDoesNotFit) {
     EXPECT_EQ(-32768, RoundToInt16(-32768.4));
     EXPECT_THROW(RoundToInt16(32767.5), HostError);  // rounds to 32768 (even)
     EXPECT_EQ(32766, RoundToInt16(32766.5));
+}
+
+TEST(RoundToInteger, GivesTheEvenNeighbourOfHalvesAsRoundHalfEvenDoes) {
+    // Every value near a half, a whole number or the integers' limits, and random values of
+    // every magnitude, both signs: the integer is RoundHalfEven's.
+    std::vector<double> values;
+    for (const double base : {0.0, 1.0, 2.0, 7.0, 60.0, 61.0, 1440.0, 32766.0, 32767.0, 65535.0,
+                              1e6, 2147483646.0, 2147483647.0}) {
+        for (const double offset : {0.0, 0.25, 0.5, 0.75}) {
+            const double v = base + offset;
+            for (const double near : {v, std::nextafter(v, 0.0), std::nextafter(v, 1e300)}) {
+                values.push_back(near);
+                values.push_back(-near);
+            }
+        }
+    }
+    std::mt19937_64 random(5);
+    for (int k = 0; k < 200000; ++k) {
+        const double magnitude = std::ldexp(1.0, static_cast<int>(random() % 34) - 2);
+        const double v = std::uniform_real_distribution<double>(-magnitude, magnitude)(random);
+        values.push_back(v);
+        values.push_back(std::round(v * 2) / 2);  // a half or a whole number
+    }
+    const auto reference = [](double v, auto type) -> std::optional<int64_t> {
+        using Int = decltype(type);
+        const double r = RoundHalfEven(v);
+        if (!(r >= std::numeric_limits<Int>::min() && r <= std::numeric_limits<Int>::max()))
+            return std::nullopt;
+        return static_cast<int64_t>(r);
+    };
+    for (const double v : values) {
+        for (const bool narrow : {false, true}) {
+            const std::optional<int64_t> expected =
+                narrow ? reference(v, int16_t{}) : reference(v, int32_t{});
+            std::optional<int64_t> got;
+            try {
+                got = narrow ? RoundToInt16(v) : RoundToInt32(v);
+            } catch (const HostError& e) {
+                EXPECT_EQ(ErrorCode::Overflow, e.Code());
+            }
+            ASSERT_EQ(expected, got) << std::hexfloat << v << (narrow ? " to 16 bits" : "");
+        }
+    }
 }
 
 TEST(WholeDivide, RoundsBothOperandsThenTruncatesTowardZero) {
