@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cwchar>
 #include <string_view>
 
 namespace impaginatore::host {
@@ -29,24 +30,16 @@ inline int64_t NextTabStop(int64_t x, int64_t stop) {
     return (stops + 1) * stop;
 }
 
-// Index of the first tab in `text` at or after `from`, or npos: text.find(U'\t', from), but
-// looking at 16 characters at a time without a branch for each, which the compiler turns into
-// vector compares. Texts are searched for tabs at every line, and most have none.
+// Index of the first tab in `text` at or after `from`, or npos: text.find(U'\t', from), by the
+// C library's vectorised wide-character search (its characters are 32 bits here, as the
+// text's are). Texts are searched for tabs at every line, and most have none.
+static_assert(sizeof(wchar_t) == sizeof(char32_t));
 inline size_t FindTab(std::u32string_view text, size_t from = 0) {
-    constexpr size_t kBlock = 16;
-    size_t at = from;
-    for (; at + kBlock <= text.size(); at += kBlock) {
-        bool tab = false;
-        for (size_t k = 0; k < kBlock; ++k)
-            tab |= text[at + k] == U'\t';
-        if (tab)
-            break;
-    }
-    for (; at < text.size(); ++at) {
-        if (text[at] == U'\t')
-            return at;
-    }
-    return std::u32string_view::npos;
+    if (from >= text.size())
+        return std::u32string_view::npos;
+    const auto* begin = reinterpret_cast<const wchar_t*>(text.data());
+    const wchar_t* found = std::wmemchr(begin + from, L'\t', text.size() - from);
+    return found == nullptr ? std::u32string_view::npos : static_cast<size_t>(found - begin);
 }
 
 }  // namespace impaginatore::host
