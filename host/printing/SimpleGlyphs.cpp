@@ -2,6 +2,9 @@
 
 #include "host/printing/AdvanceTable.h"
 
+#include <cstddef>
+#include <cstring>
+
 namespace impaginatore::host {
 
 void SimpleGlyphs::Resolve(Entry& entry, char16_t unit, TwipMetrics& metrics) const {
@@ -47,10 +50,11 @@ bool SimpleGlyphs::Draw(pdf::PdfJob& job, TwipMetrics& metrics, uint64_t generat
     }
     AdvanceTable& advances = metrics.Advances();
     Entry* const entries = entries_.data();
+    const int32_t* const steps = advances.AsciiSteps();  // filled in place, never moved
     pdf::PageContent::Glyph* at = job.BeginGlyphs(font_, size, text.size());
     const double left = origin.x();
     const double y = origin.y() + 0.0;  // as a glyph's position on the baseline is added
-    int64_t x = 0;                      // in 1/64 twip, as GlyphRun adds up
+    int64_t pen = 0;  // past the glyph placed last, in 1/64 twip, as GlyphRun adds up
     char16_t previous = 0;
     bool fresh = false;  // whether a glyph is drawn here for the first time
     for (size_t i = 0; i < text.size(); ++i, ++at) {
@@ -77,15 +81,24 @@ bool SimpleGlyphs::Draw(pdf::PdfJob& job, TwipMetrics& metrics, uint64_t generat
         }
         if (entry.advance == kNoAdvance) [[unlikely]]
             entry.advance = static_cast<int32_t>(advances.Advance(unit));
-        // Kerning, as Qt shapes, within each piece of kItemLength units.
-        if (i % AdvanceTable::kItemLength != 0)
-            x += advances.Kerning(previous, unit);
-        at->x = left + static_cast<double>(x) / AdvanceTable::kUnitsPerPixel;
+        // The unit's advance and its kerning after the previous unit in one lookup (Step's, read
+        // here from its table); no kerning across the cuts between Qt's pieces of kItemLength
+        // units. The glyph starts its own advance before the pen.
+        constexpr unsigned kAscii = AdvanceTable::kAsciiUnits;
+        int64_t step = entry.advance;
+        if (i % AdvanceTable::kItemLength != 0) [[likely]] {
+            const unsigned row = previous - 0x20U;
+            const unsigned column = unit - 0x20U;
+            const int32_t known = row < kAscii && column < kAscii ? steps[row * kAscii + column]
+                                                                  : AdvanceTable::kNoStep;
+            step = known != AdvanceTable::kNoStep ? known : advances.Step(previous, unit);
+        }
+        pen += step;
+        at->x = left + static_cast<double>(pen - entry.advance) / AdvanceTable::kUnitsPerPixel;
         at->y = y;
-        at->width = entry.width;
-        at->code = entry.code;
-        at->space = entry.space;
-        x += entry.advance;
+        // width, code and space in one copy (see Entry), with the state into the padding
+        std::memcpy(reinterpret_cast<unsigned char*>(at) + offsetof(Record, width), &entry.width,
+                    kRecordTail);
         previous = unit;
     }
     if (fresh && !TakeTexts(text)) {

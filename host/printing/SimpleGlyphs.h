@@ -2,6 +2,7 @@
 
 #include <QPointF>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,16 @@ class SimpleGlyphs {
         bool space = false;
         State state = State::kUnknown;
     };
+    // A glyph's record ends with its width, code and space, which Draw copies from the entry as
+    // one block: the entry's width, code, space and state lie as the record's width, code, space
+    // and padding do.
+    using Record = pdf::PageContent::Glyph;
+    static constexpr size_t kRecordTail = sizeof(Record) - offsetof(Record, width);
+    static_assert(kRecordTail == 8 && offsetof(Entry, width) + kRecordTail <= sizeof(Entry));
+    static_assert(offsetof(Record, code) - offsetof(Record, width) ==
+                  offsetof(Entry, code) - offsetof(Entry, width));
+    static_assert(offsetof(Record, space) - offsetof(Record, width) ==
+                  offsetof(Entry, space) - offsetof(Entry, width));
 
     // The entries of the simple units: ASCII, Latin-1 and Latin Extended, then general
     // punctuation from U+2010, then the euro sign.
