@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -31,6 +32,7 @@ inline bool RoundHalfAwayNear(double near, int64_t& rounded) {
     // rounds it to the nearest whole number, which the low 32 bits of the sum's representation
     // hold in two's complement: the page's pen waits for one addition, not for a conversion to
     // an integer and back. The whole number and the rest are exact.
+    static_assert(FLT_EVAL_METHOD == 0, "the sum must be rounded to a double, not held wider");
     const double shifted = near + 0x1.8p52;
     const double rest = near - (shifted - 0x1.8p52);
     // 2^-50 of the value: twice what the two ways may differ by. A half, where the nearest
