@@ -35,8 +35,8 @@ inline bool RoundHalfAwayNear(double near, int64_t& rounded) {
     static_assert(FLT_EVAL_METHOD == 0, "the sum must be rounded to a double, not held wider");
     const double shifted = near + 0x1.8p52;
     const double rest = near - (shifted - 0x1.8p52);
-    // 2^-50 of the value: twice what the two ways may differ by. A half, where the nearest
-    // whole number and the rounding away from zero part, is never farther than that.
+    // 2^-50 of the value: twice what the two ways may differ by. Away from a half the nearest
+    // whole number is also the rounding away from zero.
     if (!(0.5 - std::abs(rest) > magnitude * 0x1p-50))
         return false;
     uint64_t bits;
