@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "pdf/Adjustments.h"
 #include "pdf/PdfWriter.h"
 #include "pdf/Rounding.h"
 
@@ -128,10 +129,12 @@ void PageContent::RenderRun(const Run& run, ByteBuffer& out) const {
     const size_t count = run.glyphCount;
     const double twipsPerUnit = run.twipsPerUnit;
     const double tenthsPerTwip = 10 / twipsPerUnit;
-    // Whether the glyph at `i` begins or ends a word, or the run.
-    const auto edge = [&](size_t i) {
-        return i + 1 == count || glyphs[i].space || glyphs[i - 1].space || glyphs[i + 1].space;
-    };
+    // The distance from where the widths put a glyph beyond which it is adjusted: inside a word
+    // (index 0) and at the edge of a word or the run (1); at every glyph of an exact run.
+    const double tolerances[2] = {run.exact ? kEdgeTolerance : kInsideTolerance, kEdgeTolerance};
+    // Whether the table's entry of no adjustment leaves the pen where it is: 0 * twipsPerUnit
+    // is +0, and pen - +0 is pen, for a positive, finite unit.
+    const bool tabled = twipsPerUnit > 0 && twipsPerUnit < kMostTenths;
     size_t i = 0;
     while (i < count) {
         // One segment: glyphs on one baseline, from one text position. The room is taken for
@@ -148,14 +151,35 @@ void PageContent::RenderRun(const Run& run, ByteBuffer& out) const {
         // The segment's first glyph stands where the text matrix puts it.
         at = PutCode(at, glyphs[i].code);
         double pen = startX + glyphs[i].width * twipsPerUnit;  // where the viewer's pen stands
+        bool spaceBefore = glyphs[i].space;
         for (++i; i < count && glyphs[i].y == y; ++i) {
+            // Whether the glyph begins or ends a word (it or a neighbour is a space), or the run.
+            const bool space = glyphs[i].space;
+            const bool edge = spaceBefore | space | (i + 1 == count || glyphs[i + 1].space);
+            spaceBefore = space;
             const double gap = glyphs[i].x - pen;
-            const double distance = std::abs(gap);
-            if (distance > kEdgeTolerance &&
-                (run.exact || distance > kInsideTolerance || edge(i))) {
-                // The adjustment is in thousandths of the font size, written to a tenth, and
-                // moves the pen back: -gap / twipsPerUnit * 10 tenths, rounded, which the
-                // product by the reciprocal mostly tells without the division.
+            // The adjustment is in thousandths of the font size, written to a tenth, and moves
+            // the pen back: -gap / twipsPerUnit * 10 tenths, rounded, which the product by the
+            // reciprocal mostly tells without the division.
+            const Adjustment* adjustment = nullptr;
+            if (edge && tabled) {
+                // At the edges of words some 60 % of the glyphs are adjusted, in no order a
+                // branch predictor could follow: there the adjustment is read from the table
+                // whether or not it is made, the entry of none for a glyph within tolerance.
+                // Bitwise operators, not logical ones, keep the compiler from branching on it.
+                const bool adjust = std::abs(gap) > kEdgeTolerance;
+                int64_t rounded = 0;
+                const bool sure = RoundHalfAwayNear(-gap * tenthsPerTwip, rounded);
+                const auto index = static_cast<uint64_t>(
+                    (rounded & -static_cast<int64_t>(adjust)) - kFewestTabledTenths);
+                if ((sure | !adjust) & (index < kAdjustments.size()))
+                    adjustment = &kAdjustments[index];
+            }
+            if (adjustment != nullptr) {
+                std::memcpy(at, adjustment->text, sizeof adjustment->text);
+                at += adjustment->length;
+                pen -= adjustment->units * twipsPerUnit;
+            } else if (std::abs(gap) > tolerances[edge]) {
                 int64_t rounded;
                 double tenths = 0;
                 if (!RoundHalfAwayNear(-gap * tenthsPerTwip, rounded)) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace impaginatore::host::pdf {
 
@@ -19,19 +21,27 @@ inline int64_t RoundHalfAway(double value) {
 // roundings (a product by a reciprocal instead of a division), so that the two differ by less
 // than 2^-51 of their value. Gives
 // true and the quotient's rounding when no half lies close enough to `near` for those last
-// bits to cross it; false when one does, or when `near` is 10^12 or more, or not a number: the
+// bits to cross it; false when one does, or when `near` is 2^31 or more, or not a number: the
 // quotient itself is then needed. The page content thus rounds most adjustments without the
 // division, which its pen would otherwise wait for.
 inline bool RoundHalfAwayNear(double near, int64_t& rounded) {
     const double magnitude = std::abs(near);
-    if (!(magnitude < 1e12))
+    if (!(magnitude < 0x1p31))
         return false;
-    const auto whole = static_cast<int64_t>(near);
-    const double rest = near - static_cast<double>(whole);
-    // 2^-50 of the value: twice what the two ways may differ by.
-    if (!(std::abs(std::abs(rest) - 0.5) > magnitude * 0x1p-50))
+    // Added to 1.5 * 2^52 the value lands where a double's last place is 1, so the addition
+    // rounds it to the nearest whole number, which the low 32 bits of the sum's representation
+    // hold in two's complement: the page's pen waits for one addition, not for a conversion to
+    // an integer and back. The whole number and the rest are exact.
+    static_assert(FLT_EVAL_METHOD == 0, "the sum must be rounded to a double, not held wider");
+    const double shifted = near + 0x1.8p52;
+    const double rest = near - (shifted - 0x1.8p52);
+    // 2^-50 of the value: twice what the two ways may differ by. Away from a half the nearest
+    // whole number is also the rounding away from zero.
+    if (!(0.5 - std::abs(rest) > magnitude * 0x1p-50))
         return false;
-    rounded = whole + (rest >= 0.5) - (rest <= -0.5);
+    uint64_t bits;
+    std::memcpy(&bits, &shifted, sizeof bits);
+    rounded = static_cast<int32_t>(static_cast<uint32_t>(bits));
     return true;
 }
 

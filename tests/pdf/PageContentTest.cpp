@@ -60,24 +60,68 @@ TEST(PageContent, AdjustmentsAreWholeTenthsRoundedHalfAwayFromZero) {
         {"less than half a tenth above zero is no adjustment", -0.01171875, true, false, ""},
         {"more than half a tenth below zero is minus a tenth", 0.015625, true, false, ")-0.1("},
         {"whole units lose their decimal", -2.5, true, false, ")10("},
-        {"a large pull back", 25, true, false, ")-100("},
+        {"a large pull back, beyond the most a glyph moves forward", 25, true, false, ")-100("},
         {"tens of units with a tenth", -12.34375, true, false, ")49.4("},
+        {"a gap beyond any page is written as zero", -1e300, true, false, ")0("},
+        {"the most a justified line's glyph moves back", -249.975, true, false, ")999.9("},
+        {"a thousand units back, beyond that", -250, true, false, ")1000("},
+        {"the most a glyph moves forward", 24.975, true, false, ")-99.9("},
+        {"the largest count of tenths rounded from the product", -53687091.175, true, false,
+         ")214748364.7("},
+        {"2^31 tenths, rounded from the quotient", -53687091.2, true, false, ")214748364.8("},
         {"inside a word, a gap below visibility is left", 0.125, false, false, ""},
         {"inside a word, a visible gap is adjusted", 0.25, false, false, ")-1("},
         {"at the edge of a word, a small gap is adjusted", 0.125, false, true, ")-0.5("},
-        {"a gap beyond any page is written as zero", -1e300, true, false, ")0("},
+        {"at the edge of a word, a gap within the tolerance is left", -0.0078125, false, true,
+         ""},
+        {"at the edge of a word, a gap of less than half a tenth is left", 0.01171875, false,
+         true, ""},
+    };
+    for (const Row& row : rows) {
+        // An exact run adjusts every glyph as the edge of a word: the same at either.
+        for (const bool afterSpace : {row.afterSpace, row.afterSpace || row.exact}) {
+            SCOPED_TRACE(std::string(row.why) + (afterSpace ? ", after a space" : ""));
+            const std::string rendered =
+                Rendered(0.25, row.exact,
+                         {{100, 400, 'A', false},
+                          {200 + row.gap, 40, afterSpace ? uint16_t{' '} : uint16_t{'B'},
+                           afterSpace},
+                          {210, 40, 'C', false}});
+            const std::string middle = afterSpace ? "\0 "s : "\0B"s;
+            const std::string expected =
+                "BT\n1 0 0 1 100 -10 Tm[(\0A"s + row.adjustment + middle;
+            EXPECT_EQ(expected, rendered.substr(0, expected.size())) << rendered;
+        }
+    }
+}
+
+// At a small size a gap within a tolerance is still many tenths of the font's thousandths:
+// whether a glyph is adjusted is the tolerance's to say, not the rounding's.
+TEST(PageContent, GlyphsWithinTheirToleranceAreLeftAtAnySize) {
+    struct Row {
+        const char* why;
+        double gap;  // in twips; 640 tenths a twip at 1/64 twip a thousandth of the font size
+        bool afterSpace;
+        std::string adjustment;
+    };
+    const std::vector<Row> rows = {
+        {"at the edge of a word, within its tolerance", 0.0078125, true, ""},
+        {"at the edge of a word, within its tolerance the other way", -0.0078125, true, ""},
+        {"at the edge of a word, beyond its tolerance", 0.009765625, true, ")-0.6("},
+        {"inside a word, within its tolerance", 0.15625, false, ""},
+        {"at the edge of a word, the same gap", 0.15625, true, ")-10("},
+        {"inside a word, beyond its tolerance", -0.25, false, ")16("},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         const std::string rendered =
-            Rendered(0.25, row.exact,
+            Rendered(1.0 / 64, false,
                      {{100, 400, 'A', false},
-                      {200 + row.gap, 40, row.afterSpace ? uint16_t{' '} : uint16_t{'B'},
+                      {106.25 + row.gap, 40, row.afterSpace ? uint16_t{' '} : uint16_t{'B'},
                        row.afterSpace},
-                      {210, 40, 'C', false}});
+                      {200, 40, 'C', false}});
         const std::string middle = row.afterSpace ? "\0 "s : "\0B"s;
-        const std::string expected =
-            "BT\n1 0 0 1 100 -10 Tm[(\0A"s + row.adjustment + middle;
+        const std::string expected = "BT\n1 0 0 1 100 -10 Tm[(\0A"s + row.adjustment + middle;
         EXPECT_EQ(expected, rendered.substr(0, expected.size())) << rendered;
     }
 }
