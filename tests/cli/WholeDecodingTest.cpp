@@ -51,8 +51,8 @@ TEST(WholeDecodingTest, DecodesAndNormalisesLineEnds) {
 }
 
 TEST(WholeDecodingTest, DecodesTheSameWhereverALongAsciiRunIsBroken) {
-    // Runs of ASCII are passed over eight bytes at a time: whatever ends a run must be seen at
-    // any offset into such a word, the last bytes of the input included.
+    // Runs of ASCII are passed over sixteen bytes at a time, then eight, then one: whatever ends
+    // a run must be seen at any offset into each of those, the last bytes of the input included.
     struct Row {
         const char* why;
         std::string inserted;
@@ -67,7 +67,7 @@ TEST(WholeDecodingTest, DecodesTheSameWhereverALongAsciiRunIsBroken) {
         {"a stray continuation byte", "\x80", U"\u20AC", Encoding::Windows1252},
         {"a lead byte without its continuation", "\xC3", U"\u00C3", Encoding::Windows1252},
     };
-    constexpr size_t kLength = 24;
+    constexpr size_t kLength = 56;  // two blocks of sixteen, a word of eight, and more
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         for (size_t at = 0; at <= kLength; ++at) {
