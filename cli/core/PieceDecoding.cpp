@@ -338,6 +338,10 @@ size_t PieceDecoder::AddPlain(std::string_view piece, size_t from, size_t bound,
     char32_t* out = text.data() + start;
     char32_t* roomEnd = text.data() + text.size();
     char32_t previous = previous_;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lineFeeds = _mm_set1_epi8('\n');
+#endif
     size_t i = from;
     while (i < bound) {
         if (roomEnd - out < 20) {  // a block of sixteen, or a CR LF
@@ -347,14 +351,13 @@ size_t PieceDecoder::AddPlain(std::string_view piece, size_t from, size_t bound,
             roomEnd = text.data() + text.size();
         }
 #if defined(__SSE2__)
-        if (bound - i >= 16) {
-            // Sixteen bytes widened at once; those before the first that is not ASCII or is an
-            // LF are kept.
+        // Sixteen bytes widened at a time; of the last block, those before the first byte that
+        // is not ASCII or is an LF are kept. Room is left for a CR LF after the blocks.
+        const size_t blocksFrom = i;
+        while (bound - i >= 16 && roomEnd - out >= 18) {
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
             const unsigned special = static_cast<unsigned>(
-                _mm_movemask_epi8(block) |
-                _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
-            const __m128i zero = _mm_setzero_si128();
+                _mm_movemask_epi8(_mm_or_si128(block, _mm_cmpeq_epi8(block, lineFeeds))));
             const __m128i low = _mm_unpacklo_epi8(block, zero);
             const __m128i high = _mm_unpackhi_epi8(block, zero);
             auto* to = reinterpret_cast<__m128i*>(out);
@@ -362,14 +365,19 @@ size_t PieceDecoder::AddPlain(std::string_view piece, size_t from, size_t bound,
             _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(low, zero));
             _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(high, zero));
             _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(high, zero));
-            const size_t kept = special == 0 ? 16 : static_cast<size_t>(std::countr_zero(special));
-            if (kept > 0) {
+            if (special != 0) {
+                const auto kept = static_cast<size_t>(std::countr_zero(special));
                 out += kept;
                 i += kept;
-                previous = bytes[i - 1];
-                continue;
+                break;
             }
+            out += 16;
+            i += 16;
         }
+        if (i > blocksFrom)
+            previous = bytes[i - 1];
+        if (i == bound)
+            break;
 #endif
         const unsigned char byte = bytes[i];
         if (byte < 0x80) {
