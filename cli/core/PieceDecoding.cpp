@@ -329,14 +329,13 @@ size_t PieceDecoder::AddPlain(std::string_view piece, size_t from, size_t bound,
                               std::u32string& text, std::vector<size_t>* addedCarriageReturns) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
     const bool utf8 = encoding_ == Encoding::Utf8;
-    // Room for a character a byte, and for a CR before some LFs, grown when LFs use it up;
-    // sixteen more for the last block written whole. Cut back to what was made at the end.
-    // (The room is zeroed first, by the C library's string instruction: cheaper in time than
-    // growing it in steps, though callgrind counts that instruction once a byte.)
-    const size_t start = text.size();
-    text.resize(start + (bound - from) + 64);
-    char32_t* out = text.data() + start;
-    char32_t* roomEnd = text.data() + text.size();
+    // Characters are made in a small buffer, in the cache, and appended a buffer at a time: a
+    // text resized to make them in place would have its new room zeroed first.
+    constexpr size_t kStaged = 512;
+    char32_t staged[kStaged];
+    char32_t* out = staged;
+    char32_t* const roomEnd = staged + kStaged;
+    size_t appended = 0;  // characters appended to `text` so far
     char32_t previous = previous_;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -345,10 +344,9 @@ size_t PieceDecoder::AddPlain(std::string_view piece, size_t from, size_t bound,
     size_t i = from;
     while (i < bound) {
         if (roomEnd - out < 20) {  // a block of sixteen, or a CR LF
-            const size_t made = static_cast<size_t>(out - text.data());
-            text.resize(text.size() + (bound - i) / 16 + 64);
-            out = text.data() + made;
-            roomEnd = text.data() + text.size();
+            text.append(staged, static_cast<size_t>(out - staged));
+            appended += static_cast<size_t>(out - staged);
+            out = staged;
         }
 #if defined(__SSE2__)
         // Sixteen bytes widened at a time; of the last block, those before the first byte that
@@ -384,8 +382,8 @@ size_t PieceDecoder::AddPlain(std::string_view piece, size_t from, size_t bound,
             // Every line end becomes CR LF: a CR goes before each LF that does not follow one.
             if (byte == '\n' && previous != U'\r') {
                 if (addedCarriageReturns)
-                    addedCarriageReturns->push_back(made_ + static_cast<size_t>(out - text.data()) -
-                                                    start);
+                    addedCarriageReturns->push_back(made_ + appended +
+                                                    static_cast<size_t>(out - staged));
                 *out++ = U'\r';
             }
             *out++ = byte;
@@ -405,9 +403,8 @@ size_t PieceDecoder::AddPlain(std::string_view piece, size_t from, size_t bound,
         previous = c;
         i += length;
     }
-    const size_t made = static_cast<size_t>(out - text.data()) - start;
-    text.resize(start + made);
-    made_ += made;
+    text.append(staged, static_cast<size_t>(out - staged));
+    made_ += appended + static_cast<size_t>(out - staged);
     previous_ = previous;
     return i;
 }
