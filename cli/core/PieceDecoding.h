@@ -142,16 +142,16 @@ class PieceDecoder {
     // Hands `c` to the overstrike filter, and what comes out of it to Add.
     void Push(char32_t c, std::u32string& text, std::vector<size_t>* addedCarriageReturns);
     void Add(char32_t c, std::u32string& text, std::vector<size_t>* addedCarriageReturns);
+    // While nothing is held back by the overstrike filter and a character was made: makes the
+    // characters of the 8-bit `piece` that lie from `from` up to `bound` (not the one at it)
+    // straight into `text`, sixteen ASCII bytes at a time, and gives the index of the first byte
+    // left. The caller puts `bound` on the byte before the next backspace, or on the piece's
+    // last byte: the characters there go through the filter.
+    size_t AddPlain(std::string_view piece, size_t from, size_t bound, std::u32string& text,
+                    std::vector<size_t>* addedCarriageReturns);
     // Adds a run of ASCII bytes (the same characters in either encoding) a line at a time:
     // `backspace` is the index of its first backspace (its size when it has none), `pieceEnds`
     // whether the piece ends with it (else a byte that is not ASCII follows).
-    // While nothing is held back by the overstrike filter and a character was made: makes the
-    // characters of the 8-bit `piece` that start at `from` and end before `bound` straight into
-    // `text`, sixteen ASCII bytes at a time, and gives the index of the first byte left. The
-    // caller puts `bound` on the byte before the next backspace, or on the piece's last byte:
-    // the characters there go through the filter.
-    size_t AddPlain(std::string_view piece, size_t from, size_t bound, std::u32string& text,
-                    std::vector<size_t>* addedCarriageReturns);
     void AddAscii(std::string_view run, size_t backspace, bool pieceEnds, std::u32string& text,
                   std::vector<size_t>* addedCarriageReturns);
 
