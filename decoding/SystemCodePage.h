@@ -3,10 +3,15 @@
 // The system's 8-bit text: UTF-8 where it is well formed, and Windows-1252 otherwise, where every
 // byte is a character, so reading a file never loses one. Shared by every reader of text files.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace impaginatore {
 
@@ -15,17 +20,31 @@ namespace impaginatore {
 char32_t Windows1252(unsigned char byte);
 
 // How many bytes at the start of `bytes` are ASCII (below 0x80), the same characters in either
-// encoding. Looks at eight bytes at a time: most text is nothing else.
+// encoding. Looks at sixteen bytes at a time (SSE2, which every x86-64 processor has), else
+// eight: most text is nothing else.
 inline size_t AsciiPrefix(std::string_view bytes) {
-    constexpr uint64_t kHighBits = 0x8080808080808080;
+    const char* data = bytes.data();
+    const size_t size = bytes.size();
     size_t i = 0;
-    for (; bytes.size() - i >= 8; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes.data() + i, sizeof word);
-        if (word & kHighBits)
-            break;
+#if defined(__SSE2__)
+    for (; size - i >= 16; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        if (const int high = _mm_movemask_epi8(block))
+            return i + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(high)));
     }
-    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80)
+#endif
+    constexpr uint64_t kHighBits = 0x8080808080808080;
+    for (; size - i >= 8; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, data + i, sizeof word);
+        if (const uint64_t high = word & kHighBits) {
+            // In memory order the lowest byte comes first on a little-endian processor.
+            if constexpr (std::endian::native == std::endian::little)
+                return i + static_cast<size_t>(std::countr_zero(high)) / 8;
+            break;
+        }
+    }
+    while (i < size && static_cast<unsigned char>(data[i]) < 0x80)
         ++i;
     return i;
 }

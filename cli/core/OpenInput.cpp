@@ -178,7 +178,9 @@ EncodedInput OpenInput(const std::string& name, const std::string& againFor,
     if (S_ISDIR(info.st_mode))
         throw Failure(Quoted(name) + " is a folder, not a text file");
     std::vector<char> buffer(kScanBytes);
-    EncodingScan scan;
+    // A regular file is read again for its count (EncodedInput::Characters): the scan need not
+    // count.
+    EncodingScan scan(!S_ISREG(info.st_mode));
 
     if (S_ISREG(info.st_mode)) {
         // From where the descriptor stands (the start, for a file named), as reading it would.

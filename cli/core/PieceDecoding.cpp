@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "cli/core/Failure.h"
 #include "cli/core/IconvDecoding.h"
 #include "cli/core/UnicodeUnits.h"
@@ -104,7 +108,8 @@ size_t BytesInMemory::ReadAt(uint64_t offset, char* buffer, size_t size) {
 
 void EncodingScan::Add(std::string_view bytes) {
     bytes_ += bytes.size();
-    starts_ += CharacterStarts(bytes);
+    if (counting_)
+        starts_ += CharacterStarts(bytes);
     if (first_.size() < 4)
         first_.append(bytes.substr(0, 4 - first_.size()));
     if (!valid_)
@@ -158,6 +163,8 @@ Encoding EncodingScan::SoFar() const {
 }
 
 size_t EncodingScan::Characters() const {
+    if (!counting_)
+        return 0;
     if (!valid_ || !carry_.empty())
         return static_cast<size_t>(bytes_);
     return static_cast<size_t>(starts_) - (first_.starts_with("\xEF\xBB\xBF") ? 1 : 0);
@@ -247,9 +254,20 @@ bool PieceDecoder::DecodeNext(size_t bytes, std::u32string& text,
     // The first backspace from i on, looked for once a piece while there is none.
     size_t backspace = units_ == nullptr ? piece.find('\b') : std::string_view::npos;
     for (size_t i = 0; units_ == nullptr && i < piece.size();) {
+        if (backspace < i)
+            backspace = piece.find('\b', i);
+        if (overstrikes_.Empty() && started_) {
+            // Up to the character that ends before a backspace or ends the piece.
+            const size_t end = std::min(backspace, piece.size());
+            if (end > i + 1) {
+                const size_t next = AddPlain(piece, i, end - 1, text, addedCarriageReturns);
+                if (next > i) {
+                    i = next;
+                    continue;
+                }
+            }
+        }
         if (const size_t ascii = AsciiPrefix(piece.substr(i))) {
-            if (backspace < i)
-                backspace = piece.find('\b', i);
             AddAscii(piece.substr(i, ascii), std::min(backspace - i, ascii),
                      i + ascii == piece.size(), text, addedCarriageReturns);
             i += ascii;
@@ -305,6 +323,90 @@ void PieceDecoder::Add(char32_t c, std::u32string& text,
     text.push_back(c);
     ++made_;
     previous_ = c;
+}
+
+size_t PieceDecoder::AddPlain(std::string_view piece, size_t from, size_t bound,
+                              std::u32string& text, std::vector<size_t>* addedCarriageReturns) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
+    const bool utf8 = encoding_ == Encoding::Utf8;
+    // Characters are made in a small buffer, in the cache, and appended a buffer at a time: a
+    // text resized to make them in place would have its new room zeroed first.
+    constexpr size_t kStaged = 512;
+    char32_t staged[kStaged];
+    char32_t* out = staged;
+    char32_t* const roomEnd = staged + kStaged;
+    size_t appended = 0;  // characters appended to `text` so far
+    char32_t previous = previous_;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lineFeeds = _mm_set1_epi8('\n');
+#endif
+    size_t i = from;
+    while (i < bound) {
+        if (roomEnd - out < 20) {  // a block of sixteen, or a CR LF
+            text.append(staged, static_cast<size_t>(out - staged));
+            appended += static_cast<size_t>(out - staged);
+            out = staged;
+        }
+#if defined(__SSE2__)
+        // Sixteen bytes widened at a time; of the last block, those before the first byte that
+        // is not ASCII or is an LF are kept. Room is left for a CR LF after the blocks.
+        const size_t blocksFrom = i;
+        while (bound - i >= 16 && roomEnd - out >= 18) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            const unsigned special = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_or_si128(block, _mm_cmpeq_epi8(block, lineFeeds))));
+            const __m128i low = _mm_unpacklo_epi8(block, zero);
+            const __m128i high = _mm_unpackhi_epi8(block, zero);
+            auto* to = reinterpret_cast<__m128i*>(out);
+            _mm_storeu_si128(to, _mm_unpacklo_epi16(low, zero));
+            _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(low, zero));
+            _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(high, zero));
+            _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(high, zero));
+            if (special != 0) {
+                const auto kept = static_cast<size_t>(std::countr_zero(special));
+                out += kept;
+                i += kept;
+                break;
+            }
+            out += 16;
+            i += 16;
+        }
+        if (i > blocksFrom)
+            previous = bytes[i - 1];
+        if (i == bound)
+            break;
+#endif
+        const unsigned char byte = bytes[i];
+        if (byte < 0x80) {
+            // Every line end becomes CR LF: a CR goes before each LF that does not follow one.
+            if (byte == '\n' && previous != U'\r') {
+                if (addedCarriageReturns)
+                    addedCarriageReturns->push_back(made_ + appended +
+                                                    static_cast<size_t>(out - staged));
+                *out++ = U'\r';
+            }
+            *out++ = byte;
+            previous = byte;
+            ++i;
+            continue;
+        }
+        char32_t c = 0;
+        size_t length = utf8 ? DecodeUtf8Sequence(piece.substr(i), c) : 0;
+        if (length == 0) {
+            c = Windows1252(byte);  // not UTF-8 where it stands: its byte as Windows-1252
+            length = 1;
+        } else if (length > bound - i) {
+            break;  // a sequence that ends at or past the bound
+        }
+        *out++ = c;
+        previous = c;
+        i += length;
+    }
+    text.append(staged, static_cast<size_t>(out - staged));
+    made_ += appended + static_cast<size_t>(out - staged);
+    previous_ = previous;
+    return i;
 }
 
 void PieceDecoder::AddAscii(std::string_view run, size_t backspace, bool pieceEnds,

@@ -47,9 +47,12 @@ class BytesInMemory final : public ByteSource {
 };
 
 // Decides the encoding of bytes that come in pieces, as EncodingOf decides it for all of them
-// together, and counts their characters as 8-bit text.
+// together, and counts their characters as 8-bit text unless told not to (an input that can be
+// read again counts them by decoding: EncodedInput::Characters).
 class EncodingScan {
   public:
+    explicit EncodingScan(bool countCharacters = true) : counting_(countCharacters) {}
+
     void Add(std::string_view bytes);
     // The encoding of all the bytes added: the one their byte order mark declares, else UTF-8
     // when they are valid UTF-8 (a sequence left unfinished at their end is not), else
@@ -58,11 +61,13 @@ class EncodingScan {
     // The encoding of the bytes so far, the next ones taken to finish a sequence cut off.
     Encoding SoFar() const;
     // Characters of the bytes added, as UTF-8 or Windows-1252 (the encoding Result() gives them
-    // when they have no byte order mark but UTF-8's), before overstrikes are collapsed.
+    // when they have no byte order mark but UTF-8's), before overstrikes are collapsed; 0 when
+    // the scan does not count them.
     size_t Characters() const;
     uint64_t Bytes() const { return bytes_; }
 
   private:
+    bool counting_;
     bool valid_ = true;
     std::string carry_;  // the start of a UTF-8 sequence that the last piece cut off
     std::string first_;  // the first four bytes, for a byte order mark
@@ -137,6 +142,13 @@ class PieceDecoder {
     // Hands `c` to the overstrike filter, and what comes out of it to Add.
     void Push(char32_t c, std::u32string& text, std::vector<size_t>* addedCarriageReturns);
     void Add(char32_t c, std::u32string& text, std::vector<size_t>* addedCarriageReturns);
+    // While nothing is held back by the overstrike filter and a character was made: makes the
+    // characters of the 8-bit `piece` that lie from `from` up to `bound` (not the one at it)
+    // straight into `text`, sixteen ASCII bytes at a time, and gives the index of the first byte
+    // left. The caller puts `bound` on the byte before the next backspace, or on the piece's
+    // last byte: the characters there go through the filter.
+    size_t AddPlain(std::string_view piece, size_t from, size_t bound, std::u32string& text,
+                    std::vector<size_t>* addedCarriageReturns);
     // Adds a run of ASCII bytes (the same characters in either encoding) a line at a time:
     // `backspace` is the index of its first backspace (its size when it has none), `pieceEnds`
     // whether the piece ends with it (else a byte that is not ASCII follows).

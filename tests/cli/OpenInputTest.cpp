@@ -104,6 +104,12 @@ TEST(OpenInputTest, TheEncodingOfPiecesIsTheEncodingOfTheWhole) {
             EXPECT_EQ(whole.encoding, scan.Result());
             EXPECT_EQ(whole.InputCharacters(whole.text.size()), scan.Characters());
             EXPECT_EQ(row.bytes.size(), scan.Bytes());
+            // A scan that does not count decides alike.
+            EncodingScan uncounted(false);
+            for (size_t at = 0; at < row.bytes.size(); at += piece)
+                uncounted.Add(std::string_view(row.bytes).substr(at, piece));
+            EXPECT_EQ(whole.encoding, uncounted.Result());
+            EXPECT_EQ(row.bytes.size(), uncounted.Bytes());
         }
     }
 }
@@ -287,6 +293,26 @@ TEST(OpenInputTest, ARegularFileIsReadAgainFromTheDisk) {
     ASSERT_EQ(0, truncate(path.c_str(), 1000));
     EXPECT_EQ("'" + path + "' became shorter while it was being printed",
               FailureOf([&] { DecodeAll(input, 65536); }));
+}
+
+// A regular file's scan decides its encoding only; its characters are counted by decoding it
+// again: multi-byte characters, added CRs and a byte order mark counted as the whole decode.
+TEST(OpenInputTest, ARegularFilesCharactersAreThoseOfItsWholeDecode) {
+    const std::string utf16 = std::string("\xFF\xFE") + std::string("a\0\n\0\xE8\0", 6);
+    const Row rows[] = {
+        {"UTF-8, lone LFs", Prose(70000, "caff\xC3\xA8\nperch\xC3\xA9\n")},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + Prose(300, "\xE2\x82\xAC\n")},
+        {"Windows-1252", Prose(300, "caff\xE8\r\n")},
+        {"UTF-16LE with its mark", utf16},
+    };
+    const Folder folder;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        const EncodedInput input = OpenInput(folder.Write("text.txt", row.bytes));
+        const InputText whole = DecodeInput(row.bytes);
+        EXPECT_EQ(whole.encoding, input.TextEncoding());
+        EXPECT_EQ(whole.InputCharacters(whole.text.size()), input.Characters());
+    }
 }
 
 TEST(OpenInputTest, StreamsAreKeptOnlyWhenTheJobReadsThemTwice) {

@@ -54,6 +54,14 @@ std::vector<Row> Rows() {
         {"one paragraph longer than several pieces",
          std::string(3 * kReaderPiece + 17, 'x') + "\n" + Prose(5000)},
         {"Windows-1252 far into a long input", Prose(2 * kReaderPiece + 3, "\xE8\n")},
+        // The character before a backspace waits for what follows it, in the next piece too.
+        {"overstruck bold and underlined words",
+         "a w\bwo\bor\brd\bd, _\bu_\bn, caff\xC3\xA8\b\xC3\xA8, \xC3\xA8\b_ and\bx\n"},
+        {"an overstrike cut by the reader's piece", Prose(kReaderPiece - 1, "X\bX fine\n")},
+        {"an underscore struck over the reader's last byte", Prose(kReaderPiece, "\b_ fine\n")},
+        {"a two-byte letter struck over across the piece",
+         Prose(kReaderPiece - 2, "\xC3\xA8\b\xC3\xA8 fine\n")},
+        {"Windows-1252 struck over across the piece", Prose(kReaderPiece - 1, "\xE8\b_\n")},
     };
 }
 

@@ -51,8 +51,8 @@ TEST(WholeDecodingTest, DecodesAndNormalisesLineEnds) {
 }
 
 TEST(WholeDecodingTest, DecodesTheSameWhereverALongAsciiRunIsBroken) {
-    // Runs of ASCII are passed over eight bytes at a time: whatever ends a run must be seen at
-    // any offset into such a word, the last bytes of the input included.
+    // Runs of ASCII are passed over sixteen bytes at a time, then eight, then one: whatever ends
+    // a run must be seen at any offset into each of those, the last bytes of the input included.
     struct Row {
         const char* why;
         std::string inserted;
@@ -67,17 +67,25 @@ TEST(WholeDecodingTest, DecodesTheSameWhereverALongAsciiRunIsBroken) {
         {"a stray continuation byte", "\x80", U"\u20AC", Encoding::Windows1252},
         {"a lead byte without its continuation", "\xC3", U"\u00C3", Encoding::Windows1252},
     };
-    constexpr size_t kLength = 24;
+    constexpr size_t kLength = 56;  // two blocks of sixteen, a word of eight, and more
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
-        for (size_t at = 0; at <= kLength; ++at) {
-            SCOPED_TRACE("after " + std::to_string(at) + " ASCII bytes");
-            const std::string bytes =
-                std::string(at, 'a') + row.inserted + std::string(kLength - at, 'z');
-            const InputText input = DecodeInput(bytes);
-            EXPECT_TRUE(std::u32string(at, U'a') + row.text + std::u32string(kLength - at, U'z') ==
-                        input.text);
-            EXPECT_EQ(row.encoding, input.encoding);
+        // The run first, or after a letter that is not ASCII (è in the row's encoding): the
+        // decoder has made a character before it then, and takes it on its fast path.
+        const std::string letter = row.encoding == Encoding::Utf8 ? "\xC3\xA8" : "\xE8";
+        for (const std::string& before : {std::string(), letter}) {
+            SCOPED_TRACE(before.empty() ? "the run first" : "after a letter");
+            for (size_t at = 0; at <= kLength; ++at) {
+                SCOPED_TRACE("after " + std::to_string(at) + " ASCII bytes");
+                const std::string bytes =
+                    before + std::string(at, 'a') + row.inserted + std::string(kLength - at, 'z');
+                const InputText input = DecodeInput(bytes);
+                EXPECT_TRUE(std::u32string(before.empty() ? U"" : U"\u00E8") +
+                                std::u32string(at, U'a') + row.text +
+                                std::u32string(kLength - at, U'z') ==
+                            input.text);
+                EXPECT_EQ(row.encoding, input.encoding);
+            }
         }
     }
 }
