@@ -153,7 +153,7 @@ class Impaginatore {
 
     // Line output. Puts one wrapped line on the surface: a new page first when its bottom
     // would fall below PageBottom (printer only), the start given by Align (justification
-    // prints a widened copy; LineText is not changed), the line, then the extra spacing of
+    // prints it with its spaces widened, Surface::PrintWidened; LineText is not changed), the line, then the extra spacing of
     // Interlinea.
     void PrintLine(std::u32string_view LineText, bool IsLastLine);
 
