@@ -6,7 +6,6 @@
 
 #include "host/printing/DeviceText.h"
 #include "host/printing/SimpleGlyphs.h"
-#include "host/printing/TabStops.h"
 #include "pdf/LineText.h"
 #include "pdf/PdfJob.h"
 #include "surface/HostError.h"
@@ -223,7 +222,7 @@ void PrinterSurface::Print(std::u32string_view text) {
     // A text without tabs is one piece at the baseline, and its width is asked only when it is
     // drawn shaped: most lines are drawn from the cached advances, which place the glyphs
     // without a separate measurement of the line.
-    const bool tabbed = FindTab(text) != std::u32string_view::npos;
+    const bool tabbed = Metrics().HasTab(text);
     const std::vector<TwipMetrics::Piece> pieces =
         tabbed ? Metrics().Pieces(CurrentFont(), text) : std::vector<TwipMetrics::Piece>();
     Output([&] {
@@ -249,8 +248,7 @@ void PrinterSurface::Print(std::u32string_view text) {
 }
 
 void PrinterSurface::PrintWidened(std::u32string_view line, const Widening& widening) {
-    if (FindTab(line) != std::u32string_view::npos ||
-        line.size() + widening.Added() >= AdvanceTable::kItemLength) {
+    if (Metrics().HasTab(line) || line.size() + widening.Added() >= AdvanceTable::kItemLength) {
         TwipSurface::PrintWidened(line, widening);
         return;
     }

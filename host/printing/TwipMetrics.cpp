@@ -89,6 +89,12 @@ int64_t TwipMetrics::QtWidth(std::u32string_view text) {
 
 float TwipMetrics::TextWidth(const std::shared_ptr<StdFont>& font, std::u32string_view text) {
     Refresh(font);
+    // One character, as justification asks the space's width at every line: its advance, which
+    // is what the sums or the pieces below come to for it.
+    if (text.size() == 1 && text[0] != U'\t' && advances_->Additive()) {
+        if (const char16_t unit = AdvanceTable::SimpleUnit(text[0]); unit != 0)
+            return Twips(advances_->Advance(unit));
+    }
     const size_t firstTab = NextTab(text, 0);
     if (firstTab == std::u32string_view::npos)
         return Twips(PieceWidth(text));
