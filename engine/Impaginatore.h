@@ -153,8 +153,8 @@ class Impaginatore {
 
     // Line output. Puts one wrapped line on the surface: a new page first when its bottom
     // would fall below PageBottom (printer only), the start given by Align (justification
-    // prints a widened copy; LineText is not changed), the line, then the extra spacing of
-    // Interlinea.
+    // prints it with its spaces widened, Surface::PrintWidened; LineText is not changed), the
+    // line, then the extra spacing of Interlinea.
     void PrintLine(std::u32string_view LineText, bool IsLastLine);
 
     // Text flow. PrintParagraphs cuts the text at each CR LF and hands every paragraph to
@@ -194,6 +194,9 @@ class Impaginatore {
     bool DocumentOpen = false;
     bool ContinueBelow = false;  // the running call goes on below the previous output
     bool HasPrinted = false;     // something was printed since the document or the last new page
+    // WrapParagraph's lines, kept from paragraph to paragraph so that each does not grow a list
+    // of its own.
+    std::vector<std::u32string_view> WrappedLines;
 };
 
 }  // namespace impaginatore

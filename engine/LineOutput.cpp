@@ -2,9 +2,9 @@
 // horizontal placement by Align (justification widens the line's spaces), and before the extra
 // vertical space of the line spacing.
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/Impaginatore.h"
@@ -19,24 +19,13 @@ namespace {
 // line of millions of spaces (or gigabytes) for the surface to draw.
 constexpr int32_t kMostAddedSpaces = 65536;
 
-// `line` with `share` spaces added after each of its spaces, and one more after each of the
-// rightmost `remainder` spaces (0 <= remainder < spaceCount). Made of spaces first, so that
-// one pass puts each other character in its place and moves each space's place on by its gap.
-std::u32string WidenSpaces(std::u32string_view line, std::size_t spaceCount, std::size_t share,
-                           std::size_t remainder) {
-    std::u32string widened(line.size() + share * spaceCount + remainder, U' ');
-    const std::size_t firstWiderGap = spaceCount - remainder;  // gaps counted from the left
-    char32_t* out = widened.data();
-    std::size_t gap = 0;
-    for (const char32_t c : line) {
-        if (c != U' ') {
-            *out++ = c;
-            continue;
-        }
-        out += 1 + share + (gap >= firstWiderGap ? 1 : 0);
-        ++gap;
-    }
-    return widened;
+// The spaces of `line`, in a loop the compiler turns into vector compares (std::count's
+// predicate keeps it to one character at a time).
+std::size_t CountSpaces(std::u32string_view line) {
+    std::size_t count = 0;
+    for (const char32_t c : line)
+        count += c == U' ' ? 1 : 0;
+    return count;
 }
 
 }  // namespace
@@ -51,8 +40,7 @@ void Impaginatore::PrintLine(std::u32string_view LineText, bool IsLastLine) {
         Surface->SetCurrentY(TopOffset);
     }
 
-    std::u32string widened;  // the justified line, when justification widens it
-    std::u32string_view output = LineText;
+    std::optional<Widening> widening;  // the spaces justification adds, when it adds any
     switch (Align) {
         case 0:
             Surface->SetCurrentX(LeftOffset);
@@ -67,10 +55,7 @@ void Impaginatore::PrintLine(std::u32string_view LineText, bool IsLastLine) {
             break;
         case 3: {
             const bool keepAsIs = IsLastLine && DoNotGiustifyLastLine;
-            const auto spaceCount =
-                keepAsIs
-                    ? 0
-                    : static_cast<std::size_t>(std::count(LineText.begin(), LineText.end(), U' '));
+            const std::size_t spaceCount = keepAsIs ? 0 : CountSpaces(LineText);
             if (spaceCount > 0) {
                 // Whole twips: the free width holds `extra` spaces of the rounded width, and
                 // those are shared out among the line's spaces (every space is a gap, runs of
@@ -87,9 +72,7 @@ void Impaginatore::PrintLine(std::u32string_view LineText, bool IsLastLine) {
                     }
                     if (extra > 0) {
                         const auto spaces = static_cast<std::size_t>(extra);
-                        widened = WidenSpaces(LineText, spaceCount, spaces / spaceCount,
-                                              spaces % spaceCount);
-                        output = widened;
+                        widening = Widening{spaceCount, spaces / spaceCount, spaces % spaceCount};
                     }
                 }
             }
@@ -100,7 +83,10 @@ void Impaginatore::PrintLine(std::u32string_view LineText, bool IsLastLine) {
             break;  // CurrentX stays where the surface has it
     }
 
-    Surface->Print(output);
+    if (widening)
+        Surface->PrintWidened(LineText, *widening);
+    else
+        Surface->Print(LineText);
 
     // Line spacing: Interlinea - 1 more heights of "A" below the line's own advance; 0 and
     // negative factors move back up. Computed in double so no factor overflows.

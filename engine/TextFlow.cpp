@@ -83,7 +83,10 @@ void Impaginatore::WrapParagraph(std::u32string_view ParagraphText) {
     // The whole paragraph is broken before its first line is printed. Every piece measured, and
     // every line printed, is a view into the paragraph: the surface may prepare for that.
     const MeasuringScope measuring(*Surface, ParagraphText);
-    std::vector<std::u32string_view> lines;  // views of ParagraphText, top to bottom
+    // Views of ParagraphText, top to bottom, in the list of the paragraph before (taken, so
+    // that nothing else can reach it meanwhile).
+    std::vector<std::u32string_view> lines = std::move(WrappedLines);
+    lines.clear();
     LineBreaker breaker(*Surface, LineWidth, ParagraphText);
     std::size_t start = 0;  // where the remaining text begins
     for (;;) {
@@ -102,6 +105,10 @@ void Impaginatore::WrapParagraph(std::u32string_view ParagraphText) {
 
     for (std::size_t k = 0; k < lines.size(); ++k)
         PrintLine(lines[k], k + 1 == lines.size());
+    // Kept for the next paragraph, unless it grew past a length that few paragraphs need.
+    constexpr std::size_t kKeptLines = 1 << 12;
+    if (lines.capacity() <= kKeptLines)
+        WrappedLines = std::move(lines);
 }
 
 // A line is a view of its paragraph, so appending copies no text. The list has no size limit

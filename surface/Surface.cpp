@@ -25,6 +25,10 @@ std::optional<std::size_t> Surface::LastSpaceThatFits(std::u32string_view, float
     return std::nullopt;
 }
 
+void Surface::PrintWidened(std::u32string_view line, const Widening& widening) {
+    Print(WidenSpaces(line, widening));
+}
+
 void Surface::NewPage() {
     Unsupported("NewPage");
 }

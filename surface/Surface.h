@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include <impaginatore/surface/JustifiedLine.h>
 #include <impaginatore/surface/Picture.h>
 #include <impaginatore/surface/ScaleCodes.h>
 #include <impaginatore/surface/StdFont.h>
@@ -69,6 +70,10 @@ class Surface {
     // Draws `text` at CurrentX/CurrentY, then moves to the start of the next line: CurrentY grows
     // by the height of the printed line and CurrentX returns to the left edge (0).
     virtual void Print(std::u32string_view text) = 0;
+    // Prints `line` justified: as Print prints it with the spaces of `widening` added
+    // (WidenSpaces). The default prints that widened copy; a surface may draw the line so
+    // without making one, to the same result.
+    virtual void PrintWidened(std::u32string_view line, const Widening& widening);
 
     // Draws `picture` at its natural size with its top-left corner at (x, y). The current
     // position does not move.

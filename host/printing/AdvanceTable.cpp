@@ -51,7 +51,7 @@ constexpr const char16_t* kProbes[] = {
 AdvanceTable::AdvanceTable(const QFont& font, const QFontMetricsF& metrics)
     : metrics_(metrics),
       advances_(0x10000, kUnknown),
-      asciiSteps_(static_cast<size_t>(kAsciiUnits) * kAsciiUnits, kUnknown) {
+      asciiSteps_(static_cast<size_t>(kAsciiUnits + 1) * kAsciiUnits, kUnknown) {
     additive_ = ShapingIsPairwise(font);
 }
 

@@ -81,6 +81,10 @@ class AdvanceTable {
     static constexpr unsigned kAsciiUnits = 0x60;
     static constexpr int32_t kNoStep = std::numeric_limits<int32_t>::min();
     const int32_t* AsciiSteps() const { return asciiSteps_.data(); }
+    // The offset in AsciiSteps of a row past the pairs that holds kNoStep alone: a loop that
+    // keeps the previous unit's row takes it for a unit that is not printable ASCII, so that one
+    // test of the step sends every other pair to Step.
+    static constexpr unsigned kNoRow = kAsciiUnits * kAsciiUnits;
 
     // Width of `text` in 1/64 pixel, or nothing when a character is not simple or the font is
     // not additive.
@@ -105,7 +109,7 @@ class AdvanceTable {
     std::vector<int32_t> denseKerning_;
     std::unordered_map<uint32_t, int32_t> sparseKerning_;
     // Step of each pair of units 0x20 to 0x7F, by (previous - 0x20) * kAsciiUnits + unit - 0x20;
-    // kUnknown until first use.
+    // kUnknown until first use; then the row at kNoRow, kUnknown for good.
     std::vector<int32_t> asciiSteps_;
 };
 

@@ -6,7 +6,6 @@
 
 #include "host/printing/DeviceText.h"
 #include "host/printing/SimpleGlyphs.h"
-#include "host/printing/TabStops.h"
 #include "pdf/LineText.h"
 #include "pdf/PdfJob.h"
 #include "surface/HostError.h"
@@ -107,12 +106,23 @@ QPageLayout PrinterSurface::PageLayout() const {
                        QMarginsF(m.bottom(), m.left(), m.top(), m.right()), QPageLayout::Point);
 }
 
+const QRect& PrinterSurface::PaintRect() const {
+    // Justification asks the width at every line. A layout that is the one last asked (most
+    // often a copy of it, which compares equal at once) has the same area.
+    QPageLayout layout = PageLayout();
+    if (!paintRectOf_ || !(layout == *paintRectOf_)) {
+        paintRect_ = layout.paintRectPixels(kResolution);
+        paintRectOf_ = std::move(layout);
+    }
+    return paintRect_;
+}
+
 float PrinterSurface::ScaleWidth() const {
-    return static_cast<float>(PageLayout().paintRectPixels(kResolution).width());
+    return static_cast<float>(PaintRect().width());
 }
 
 float PrinterSurface::ScaleHeight() const {
-    return static_cast<float>(PageLayout().paintRectPixels(kResolution).height());
+    return static_cast<float>(PaintRect().height());
 }
 
 void PrinterSurface::SetOrientation(int16_t orientation) {
@@ -212,7 +222,7 @@ void PrinterSurface::Print(std::u32string_view text) {
     // A text without tabs is one piece at the baseline, and its width is asked only when it is
     // drawn shaped: most lines are drawn from the cached advances, which place the glyphs
     // without a separate measurement of the line.
-    const bool tabbed = FindTab(text) != std::u32string_view::npos;
+    const bool tabbed = Metrics().HasTab(text);
     const std::vector<TwipMetrics::Piece> pieces =
         tabbed ? Metrics().Pieces(CurrentFont(), text) : std::vector<TwipMetrics::Piece>();
     Output([&] {
@@ -237,17 +247,42 @@ void PrinterSurface::Print(std::u32string_view text) {
     AdvanceLine();
 }
 
+void PrinterSurface::PrintWidened(std::u32string_view line, const Widening& widening) {
+    if (Metrics().HasTab(line) || line.size() + widening.Added() >= AdvanceTable::kItemLength) {
+        TwipSurface::PrintWidened(line, widening);
+        return;
+    }
+    const double ascent = Metrics().Ascent(CurrentFont());
+    Output([&] {
+        job_->pdf->SetColour(DecodeColour(ForeColor()));
+        const QPointF baseline(CurrentX(), CurrentY() + ascent);
+        if (!DrawSimple(line, baseline, &widening))
+            DrawPiece(WidenSpaces(line, widening), baseline, std::nullopt);
+    });
+    AdvanceLine();
+}
+
+bool PrinterSurface::DrawSimple(std::u32string_view text, QPointF origin,
+                                const Widening* widening) {
+    Job& job = *job_;
+    const uint64_t generation = Metrics().FontGeneration(CurrentFont());
+    if (!job.simple || job.simpleGeneration != generation)
+        return false;
+    return widening ? job.simple->Draw(*job.pdf, Metrics(), generation, job.simpleSize, text,
+                                       origin, *widening)
+                    : job.simple->Draw(*job.pdf, Metrics(), generation, job.simpleSize, text,
+                                       origin);
+}
+
 void PrinterSurface::DrawPiece(std::u32string_view text, QPointF origin,
                                std::optional<double> advance) {
     pdf::PdfJob& pdf = *job_->pdf;
     Job& job = *job_;
     // Most lines: simple characters in the face the last line was drawn in, straight from the
     // cached advances and glyphs.
-    const uint64_t generation = Metrics().FontGeneration(CurrentFont());
-    if (job.simple && job.simpleGeneration == generation &&
-        job.simple->Draw(pdf, Metrics(), generation, job.simpleSize, text, origin)) {
+    if (DrawSimple(text, origin, nullptr))
         return;
-    }
+    const uint64_t generation = Metrics().FontGeneration(CurrentFont());
     // Glyphs placed by the cached advances when they measure this text, so the text is not
     // shaped again; else the text as the device shapes it.
     const std::optional<QGlyphRun> run = Metrics().GlyphRun(CurrentFont(), text);

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QPageLayout>
+#include <QRect>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -86,6 +87,9 @@ class PrinterSurface : public TwipSurface {
     // Draws the text with its top at CurrentY, its tabs advancing to the stops of TabStops.h,
     // then moves down one line spacing to the left edge.
     void Print(std::u32string_view text) override;
+    // A line without tabs in the face of the last line drawn, of characters drawn before, is
+    // drawn with its spaces widened as it stands; any other prints the widened copy.
+    void PrintWidened(std::u32string_view line, const Widening& widening) override;
     // Draws the picture at its natural size (HIMETRIC * 1440 / 2540 twips).
     void PaintPicture(const Picture& picture, float x, float y) override;
 
@@ -181,10 +185,15 @@ class PrinterSurface : public TwipSurface {
     template <typename Step>
     void OutputStep(Step&& step);
     const QImage& ImageOf(const Picture& picture);
+    // PageLayout()'s printable area in twips, kept with the layout it was worked out for.
+    const QRect& PaintRect() const;
     // Draws text without tabs with the start of its baseline at `origin`; `advance` is the
     // width it was measured to take, which an underline spans, or nothing when it was not
     // measured: then it is measured only if the text is drawn shaped.
     void DrawPiece(std::u32string_view text, QPointF origin, std::optional<double> advance);
+    // Draws `text` (widened by `widening`, when given) from the table of simple glyphs of the
+    // face the last line was drawn in; false, with nothing drawn, when it cannot be drawn so.
+    bool DrawSimple(std::u32string_view text, QPointF origin, const Widening* widening);
     // Text that the cached advances do not place, or underlined or struck out: shaped by Qt
     // with its fallback faces, as QPainter::drawText would draw it.
     void DrawShaped(std::u32string_view text, QPointF baseline, double advance);
@@ -201,6 +210,9 @@ class PrinterSurface : public TwipSurface {
     // embeds each picture once per job anyway). The QImage reads the pixels in place.
     std::shared_ptr<const PixelImage> cachedPixels_;
     QImage cachedImage_;
+
+    mutable std::optional<QPageLayout> paintRectOf_;
+    mutable QRect paintRect_;
 
     std::unique_ptr<Job> job_;
     // The first fault met by an output since the last EndDoc. EndDoc raises it instead of

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/printing/TwipMetrics.h"
+#include "surface/JustifiedLine.h"
 #include "pdf/PdfJob.h"
 
 namespace impaginatore::host {
@@ -34,13 +35,18 @@ class SimpleGlyphs {
     // GlyphRun, which meets the same and changes nothing more than this has.
     bool Draw(pdf::PdfJob& job, TwipMetrics& metrics, uint64_t generation, double size,
               std::u32string_view text, QPointF origin);
+    // The same for WidenSpaces(text, widening), without making it; the widened line must be
+    // shorter than one of Qt's pieces (AdvanceTable::kItemLength units).
+    bool Draw(pdf::PdfJob& job, TwipMetrics& metrics, uint64_t generation, double size,
+              std::u32string_view text, QPointF origin, const Widening& widening);
 
   private:
     enum class State : uint8_t {
         kUnknown,   // not met yet
         kMissing,   // the face has no glyph for the unit
         kResolved,  // the glyph is known, not yet drawn by this table
-        kReady,     // drawn: it copies as the unit and is marked used
+        kReady,     // drawn: it copies as the unit and is marked used; its advance is known
+        kDrawn,     // drawn, but its advance not yet known in the font now measured
     };
     static constexpr int32_t kNoAdvance = INT32_MIN;
     struct Entry {
@@ -78,6 +84,11 @@ class SimpleGlyphs {
         return unit == 0x20AC ? kEuro : kNoEntry;
     }
 
+    // Both Draws: each of the line's spaces followed by `share` more, and one more from the
+    // space `firstWiderGap` on (counted from 0).
+    bool DrawLine(pdf::PdfJob& job, TwipMetrics& metrics, uint64_t generation, double size,
+                  std::u32string_view text, QPointF origin, size_t added, size_t share,
+                  size_t firstWiderGap);
     void Resolve(Entry& entry, char16_t unit, TwipMetrics& metrics) const;
     // For a line whose every glyph is known: gives each glyph not drawn yet its unit as its
     // text, in the order of the line (as DrawPiece does), and marks it used; false, when one

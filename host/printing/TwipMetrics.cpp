@@ -89,6 +89,12 @@ int64_t TwipMetrics::QtWidth(std::u32string_view text) {
 
 float TwipMetrics::TextWidth(const std::shared_ptr<StdFont>& font, std::u32string_view text) {
     Refresh(font);
+    // One character, as justification asks the space's width at every line: its advance, which
+    // is what the sums or the pieces below come to for it.
+    if (text.size() == 1 && text[0] != U'\t' && advances_->Additive()) {
+        if (const char16_t unit = AdvanceTable::SimpleUnit(text[0]); unit != 0)
+            return Twips(advances_->Advance(unit));
+    }
     const size_t firstTab = NextTab(text, 0);
     if (firstTab == std::u32string_view::npos)
         return Twips(PieceWidth(text));
@@ -313,29 +319,40 @@ bool TwipMetrics::SumOn(size_t last) {
         sums_.Grow(1);
         simpleEnd_ = at = 1;
     }
-    // Printable ASCII pairs straight from the table of steps, by the characters' offsets from
-    // U+0020 (below kPrintable for U+0020 to U+007E); any other pair through Step.
+    // Printable ASCII pairs straight from the table of steps, in runs without a call: the
+    // previous unit's row (the row of no steps after any other unit) and the character's offset
+    // from U+0020 (below kPrintable for U+0020 to U+007E); any other pair through Step.
     constexpr unsigned kPrintable = 0x5F;
     constexpr unsigned kRow = AdvanceTable::kAsciiUnits;
     const int32_t* steps = table.AsciiSteps();
     int64_t* out = sums_.Room(last - at);
     const size_t from = at;
-    unsigned previous = text[at - 1] - 0x20U;
-    for (; at < last; ++at) {
-        const unsigned offset = text[at] - 0x20U;
-        int32_t step = AdvanceTable::kNoStep;
-        if (previous < kPrintable && offset < kPrintable)
-            step = steps[previous * kRow + offset];
-        if (step != AdvanceTable::kNoStep) {
-            sum += step;
-        } else {
-            const char16_t unit = AdvanceTable::SimpleUnit(text[at]);
-            if (unit == 0)
+    const auto rowOf = [](char16_t unit) {
+        const unsigned column = unit - 0x20U;
+        return column < kPrintable ? column * kRow : AdvanceTable::kNoRow;
+    };
+    unsigned row = rowOf(AdvanceTable::SimpleUnit(text[at - 1]));
+    while (at < last) {
+        for (; at < last; ++at) {
+            const unsigned column = text[at] - 0x20U;
+            if (column >= kPrintable)
                 break;
-            sum += table.Step(AdvanceTable::SimpleUnit(text[at - 1]), unit);
+            const int32_t step = steps[row + column];
+            if (step == AdvanceTable::kNoStep)
+                break;
+            sum += step;
+            *out++ = sum;
+            row = column * kRow;
         }
+        if (at == last)
+            break;
+        const char16_t unit = AdvanceTable::SimpleUnit(text[at]);
+        if (unit == 0)
+            break;
+        sum += table.Step(AdvanceTable::SimpleUnit(text[at - 1]), unit);
         *out++ = sum;
-        previous = offset;
+        row = rowOf(unit);
+        ++at;
     }
     sums_.Grow(at - from);
     simpleEnd_ = at;

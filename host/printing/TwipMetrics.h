@@ -111,6 +111,12 @@ class TwipMetrics {
     // The device everything is measured on, for laying out text as it measures.
     QPaintDevice* Device() const;
 
+    // Whether `text` has a tab; a view into the announced text is answered from its tabs
+    // found already, without searching it again.
+    bool HasTab(std::u32string_view text) {
+        return NextTab(text, 0) != std::u32string_view::npos;
+    }
+
   private:
     // Inline, as every measurement asks it and the font hardly ever changes.
     void Refresh(const std::shared_ptr<StdFont>& font) {

@@ -17,6 +17,7 @@
 #include "host/printing/DeviceText.h"
 #include "host/printing/PdfFilePrinter.h"
 #include "host/printing/TwipMetrics.h"
+#include "surface/JustifiedLine.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/PdfDocument.h"
 
@@ -175,6 +176,77 @@ TEST(PrintedLineSequences, EveryJobDrawsAndCopiesAsQtDrawsTheLines) {
                     EXPECT_NEAR(want[i].top, got[i].top, 1e-3);
                 }
             }
+        }
+    }
+}
+
+// A justified line drawn with its spaces widened as it stands (PrintWidened) must be the line
+// drawn from its widened copy: each word at the same place, in the same face and size, copying
+// as the same text. The lines follow each other in one job, so that each meets what the ones
+// before it left in the printer's tables.
+struct WidenedLine {
+    const char* why;
+    const char* family;
+    std::u32string text;
+    Widening widening;
+};
+
+const WidenedLine kWidenedLines[] = {
+    {"the face's first line, drawn before its table is made", "Liberation Serif",
+     U"prima riga del testo", {3, 2, 1}},
+    {"two spaces more after each, one more after the rightmost", "Liberation Serif",
+     U"Tavola AVAWAY, Wave To", {3, 2, 1}},
+    {"one more after the rightmost two only", "Liberation Serif",
+     U"caff\u00e8 \u2013 perch\u00e9 \u201cpiano\u201d", {3, 0, 2}},
+    {"runs of spaces, leading and trailing", "Liberation Serif", U"  due  spazi e uno ",
+     {7, 1, 0}},
+    {"many spaces added to few words", "Liberation Serif", U"Ye Wave", {1, 40, 0}},
+    {"another face: its first line, then one from its table", "Liberation Sans",
+     U"Roma, Torino e Venezia", {3, 1, 2}},
+    {"the same face again", "Liberation Sans", U"Verona e Trieste", {2, 3, 1}},
+    {"a tab: its pieces go to the stops", "Liberation Serif", U"nome\tvalore e altro",
+     {2, 2, 1}},
+    {"a character that is not simple", "Liberation Serif", U"perch\u00e9 \u03ba\u03b1\u03bb\u03ac zeta",
+     {2, 1, 1}},
+    {"a no-break space, which copies as a space already", "Liberation Serif",
+     U"pagina\u00a012 e poi", {2, 1, 0}},
+    {"a widened line as long as one of Qt's pieces", "Liberation Serif",
+     U"a b " + std::u32string(600, U'x') + U" c", {3, 1200, 1}},
+};
+
+TEST(PrintedLineSequences, AWidenedLineIsDrawnAsItsWidenedCopy) {
+    testing::ScopedPdfFolder folder;
+    host::PdfFilePrinter printer;
+    std::vector<QString> files;
+    for (const bool asItStands : {true, false}) {
+        printer.SetCurrentY(0);
+        for (const WidenedLine& line : kWidenedLines) {
+            printer.SetFont(std::make_shared<StdFont>(line.family, 12));
+            printer.SetCurrentX(kLeft);
+            if (asItStands)
+                printer.PrintWidened(line.text, line.widening);
+            else
+                printer.Print(WidenSpaces(line.text, line.widening));
+        }
+        printer.EndDoc();
+        files.push_back(printer.LastFile());
+    }
+    const testing::PdfDocument widened(files[0]);
+    const testing::PdfDocument copied(files[1]);
+    ASSERT_EQ(copied.Pages(), widened.Pages());
+    for (int page = 0; page < copied.Pages(); ++page) {
+        EXPECT_EQ(copied.Text(page), widened.Text(page));
+        const std::vector<testing::PdfWord> want = copied.Words(page);
+        const std::vector<testing::PdfWord> got = widened.Words(page);
+        ASSERT_EQ(want.size(), got.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(want[i].text);
+            EXPECT_EQ(want[i].text, got[i].text);
+            EXPECT_EQ(want[i].font, got[i].font);
+            EXPECT_EQ(want[i].fontSize, got[i].fontSize);
+            EXPECT_EQ(want[i].left, got[i].left);
+            EXPECT_EQ(want[i].right, got[i].right);
+            EXPECT_EQ(want[i].top, got[i].top);
         }
     }
 }

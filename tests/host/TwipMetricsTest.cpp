@@ -114,6 +114,36 @@ TEST(TwipMetrics, WidthsAreQtsForEveryPieceOfText) {
     }
 }
 
+TEST(TwipMetrics, OneCharacterMeasuresAsQtMeasuresIt) {
+    // A text of one character is answered from its advance: every kind of character, alone and
+    // as a one-character view into an announced paragraph (after another character, whose
+    // kerning with it the width leaves out), in every kind of face.
+    const std::u32string kCharacters =
+        U" aAVWTYfi.,'\u00e0\u00e8\u00ab\u2019\u201c\u2013\u2026\u20ac\u00a0\t\r\n\u0085\u00ad"
+        U"\u0301\u200b\u2028\u4e2d\u05d0\U0001F600\u007f";
+    for (const FontRow& row : kFonts) {
+        SCOPED_TRACE(row.why);
+        const auto font = FontNamed(row.name, row.points, row.italic);
+        const QtReference qt(*font);
+        TwipMetrics metrics;
+        for (size_t i = 0; i < kCharacters.size(); ++i) {
+            const std::u32string_view alone(&kCharacters[i], 1);
+            SCOPED_TRACE("U+" + QString::number(static_cast<uint>(alone[0]), 16).toStdString());
+            EXPECT_EQ(qt.Width(alone), metrics.TextWidth(font, alone));
+        }
+        const std::u32string paragraph = U"AV" + kCharacters + U"To";
+        metrics.BeginMeasuring(paragraph);
+        // The sums first reach past the characters, as the line breaker's measuring takes them.
+        EXPECT_EQ(qt.Width(paragraph), metrics.TextWidth(font, paragraph));
+        for (size_t i = 1; i < paragraph.size(); ++i) {
+            const std::u32string_view view = std::u32string_view(paragraph).substr(i, 1);
+            SCOPED_TRACE("U+" + QString::number(static_cast<uint>(view[0]), 16).toStdString());
+            EXPECT_EQ(qt.Width(view), metrics.TextWidth(font, view));
+        }
+        metrics.EndMeasuring();
+    }
+}
+
 TEST(TwipMetrics, EachFontObjectMeasuresAsItsOwnFont) {
     // Font objects that ask for the same Qt font share one set of tables; any that differs, or
     // one changed since it was last measured, must be measured in its own font.
