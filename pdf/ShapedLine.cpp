@@ -4,6 +4,8 @@
 #include <QTextBoundaryFinder>
 #include <QTextLine>
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 #include "pdf/FaceNames.h"
 
@@ -100,6 +102,17 @@ ShapedLine::ShapedLine(const QString& text, const QFont& font, QPaintDevice* dev
     }
 }
 
+namespace {
+// Where a run's glyphs begin on the line; a run without glyphs goes last.
+qreal LeftmostOf(const QGlyphRun& run) {
+    const QList<QPointF> positions = run.positions();
+    qreal leftmost = std::numeric_limits<qreal>::infinity();
+    for (const QPointF& position : positions)
+        leftmost = std::min(leftmost, position.x());
+    return leftmost;
+}
+}  // namespace
+
 int ShapedLine::FaceIndex(const QRawFont& face) {
     for (size_t i = 0; i < faces_.size(); ++i) {
         if (faces_[i] == face)
@@ -111,10 +124,24 @@ int ShapedLine::FaceIndex(const QRawFont& face) {
 
 std::vector<ShapedLine::Placed> ShapedLine::GlyphsOf(qsizetype start, qsizetype length) {
     std::vector<Placed> placed;
-    const QList<QGlyphRun> runs =
+    QList<QGlyphRun> runs =
         start == 0 && length == text_.size()
             ? layout_.glyphRuns()
             : layout_.glyphRuns(static_cast<int>(start), static_cast<int>(length));
+    // Qt gathers a line's glyphs by face in a hash, whose order changes from one process to the
+    // next: taken from the left instead, the faces (and so the PDF's font names and objects)
+    // come in the same order in every run of the same job.
+    std::stable_sort(runs.begin(), runs.end(), [](const QGlyphRun& a, const QGlyphRun& b) {
+        const qreal left = LeftmostOf(a);
+        const qreal otherLeft = LeftmostOf(b);
+        if (left != otherLeft)
+            return left < otherLeft;
+        // Two faces whose glyphs begin at one place (a mark over a letter of another face).
+        const QRawFont face = a.rawFont();
+        const QRawFont other = b.rawFont();
+        return std::pair(face.familyName(), face.styleName()) <
+               std::pair(other.familyName(), other.styleName());
+    });
     for (const QGlyphRun& run : runs) {
         const QRawFont face = run.rawFont();
         int index = -1;
